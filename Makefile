@@ -3,6 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
+# Lets clones and worktrees in other folders share one compiler cache.
+export CCACHE_NOHASHDIR ?= 1
 export QT_QPA_PLATFORM ?= offscreen
 
 .PHONY: deps configure build test run bench fuzz fuzz-build fuzz-smoke format clean
