@@ -223,10 +223,11 @@ qsizetype decodeInParallel(SQLiteStatement& statement, T* destination, qsizetype
 
 template <typename T> QList<T> all(const char* table, const char* order, SQLiteConnection& db) {
     QList<T> records;
-    // Growing a list of a million records by doubling copies each of them several times; the largest
-    // rowid (found in the table's b-tree without a scan) bounds the row count well enough to reserve.
-    const std::optional<QByteArray> largestRowID = db.blob(std::string("SELECT max(rowid) FROM ") + table);
-    const qsizetype capacity = qsizetype(std::clamp(largestRowID.value_or("0").toLongLong(), 0LL, 50'000'000LL));
+    // Growing a list of a million records by doubling copies each of them several times, so the rows are
+    // counted first (a pass over the table's smallest index, no payload read). Rowids say nothing about
+    // the count: one row may have rowid 5,000,000.
+    const std::optional<QByteArray> rowCount = db.blob(std::string("SELECT count(*) FROM ") + table);
+    const qsizetype capacity = qsizetype(rowCount.value_or("0").toLongLong());
     records.reserve(capacity);
     adviseHugePages(records.data(), records.capacity() * qsizetype(sizeof(T)));
     SQLiteStatement statement = db.prepare(std::string("SELECT payload FROM ") + table + " ORDER BY " + order);

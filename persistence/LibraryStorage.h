@@ -10,9 +10,9 @@
 /// it for keys, sorting and indexes; those copies are rewritten on every save and never read back.
 ///
 /// The helpers keep no state. Each takes the connection of the current access (so they run on the
-/// database's worker thread) and runs its statement (`all` first asks the table's largest rowid, to size
-/// its list). They throw PlatformError when a
-/// statement fails and JsonError (a PlatformError) when a payload cannot be encoded or decoded.
+/// database's worker thread) and runs its statement (`all` first counts the table's rows, to size its
+/// list). They throw PlatformError when a statement fails and JsonError (a PlatformError) when a payload
+/// cannot be encoded or decoded.
 namespace LibraryStorage {
 
 /// The script creating the tables and indexes, run as one batch by the "v1-library" migration.

@@ -254,3 +254,12 @@ TEST(LibraryStorageTest, LargeTablesLoadInOrderWithMoreRowsThanTheLargestRowID) 
         [](SQLiteConnection& db) { db.execute("UPDATE decks SET payload = x'7B' WHERE rowid IN (40000, 50000)"); }));
     EXPECT_THROW(await(repository.load()), JsonError);
 }
+
+TEST(LibraryStorageTest, RowIDsFarBeyondTheRowCountDoNotSizeTheLists) {
+    SQLiteLibraryRepository repository(SQLiteLibraryRepository::InMemory{});
+    await(repository.importLibrary(snapshot(), true));
+    await(repository.database().write([](SQLiteConnection& db) { db.execute("UPDATE decks SET rowid = 5000000"); }));
+    const LibrarySnapshot library = await(repository.load());
+    EXPECT_EQ(library, snapshot());
+    EXPECT_LE(library.decks.capacity(), 16);
+}
