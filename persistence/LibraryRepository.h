@@ -13,7 +13,8 @@
 /// time, in the order they were issued, and none observes part of another. A change is validated
 /// completely before anything is written, then done in one transaction: a failure leaves the library as
 /// it was. Failures arrive through the future: QuendaError for the checks (invalidContent with its
-/// Italian message, missingRecord), PlatformError for the database engine and the JSON codec.
+/// Italian message, missingRecord), PlatformError for the database engine (in Italian when another
+/// program holds the library or it may only be read) and the JSON codec.
 class LibraryRepository {
 public:
     virtual ~LibraryRepository() = default;

@@ -52,7 +52,8 @@ inline SQLiteValue dateValue(Instant date) {
     return SQLiteValue(date.unixSeconds());
 }
 
-/// The whole library, as one read: identity, decks by creation, notes most recently updated first,
+/// The whole library, as one read (run it inside a read transaction to see one state of a file that
+/// another program writes): identity, decks by creation, notes most recently updated first,
 /// cards by note and ordinal, reviews in insertion order, preferences. Does not validate.
 LibrarySnapshot load(SQLiteConnection& db);
 

@@ -1,14 +1,29 @@
 #include "persistence/SQLiteDatabase.h"
 
+#include "persistence/SQLiteErrors.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sqlite3.h>
 
 namespace {
 
 [[noreturn]] void throwEngineError(sqlite3* db) {
-    throw PlatformError(QString::fromUtf8(sqlite3_errmsg(db)));
+    throw SQLiteErrors::lastError(db);
+}
+
+// Whether this process may change the existing file at `info`: the file itself, and its folder, where
+// the journal files are created and removed.
+bool isWritable(const QFileInfo& info) {
+    return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+}
+
+// The file as a URI, so that options can follow it; every byte beyond the unreserved ones and '/' is
+// escaped, as SQLite decodes them all.
+QByteArray fileURI(const QString& absolutePath) {
+    return "file:" + QFile::encodeName(absolutePath).toPercentEncoding("/");
 }
 
 } // namespace
@@ -121,10 +136,11 @@ void SQLiteConnection::fail() const {
 
 void SQLiteConnection::executeScript(const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString description = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(m_db));
+    if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &message); rc != SQLITE_OK) {
+        PlatformError error =
+            SQLiteErrors::error(sqlite3_extended_errcode(m_db), message ? message : sqlite3_errmsg(m_db));
         sqlite3_free(message);
-        throw PlatformError(description);
+        throw error;
     }
 }
 
@@ -191,10 +207,6 @@ QList<bool> SQLiteConnection::booleans(std::string_view sql, SQLiteArguments arg
     return result;
 }
 
-void SQLiteConnection::begin() {
-    execute("BEGIN IMMEDIATE");
-}
-
 void SQLiteConnection::commit() {
     execute("COMMIT");
 }
@@ -207,33 +219,47 @@ void SQLiteConnection::rollback() noexcept {
 
 // --- SQLiteDatabase ---
 
-SQLiteDatabase::SQLiteDatabase(const QString& path) {
+SQLiteDatabase::SQLiteDatabase(const QString& path, SQLiteOpenOptions options) {
     const QFileInfo info(path);
+    const bool readOnly = options.readOnly || (info.exists() && !isWritable(info));
     const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!readOnly && !QDir().mkpath(folder))
         throw PlatformError(
             QStringLiteral("Impossibile creare la cartella “%1”.").arg(QDir::toNativeSeparators(folder)));
-    // An absolute path never starts with ':', so no file name is taken for SQLite's in-memory name.
-    start(QFile::encodeName(info.absoluteFilePath()).toStdString());
+    QByteArray uri = fileURI(info.absoluteFilePath());
+    // Without journal files beside it, no program has the file open in WAL mode: the file alone is the
+    // whole database and is read as unchanging. Otherwise a reader would create the journal files itself
+    // (impossible in a folder it may not write) and, unable to remove them, leave them read-only for the
+    // writers that come later.
+    if (readOnly && !QFile::exists(info.absoluteFilePath() + "-shm") &&
+        !QFile::exists(info.absoluteFilePath() + "-wal"))
+        uri += "?immutable=1";
+    start(uri.toStdString(),
+          SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), options);
 }
 
 SQLiteDatabase::SQLiteDatabase(InMemory) {
-    start(":memory:");
+    start(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, SQLiteOpenOptions{});
 }
 
-void SQLiteDatabase::start(const std::string& path) {
+void SQLiteDatabase::start(const std::string& name, int flags, const SQLiteOpenOptions& options) {
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString description = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const PlatformError error = db ? SQLiteErrors::lastError(db) : SQLiteErrors::error(rc, sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw PlatformError(description);
+        throw error;
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, int(options.busyTimeout.count()));
     // Owns the handle from here on, so a failing pragma closes it.
     m_connection.reset(new SQLiteConnection(db));
-    m_connection->executeScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+    m_connection->executeScript("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;");
+    // Switching the journal mode writes the file's header: only done on a file this connection creates,
+    // never on one that exists (a library already has it; someone else's file must stay as it is).
+    const bool isEmpty = !m_connection->boolean("PRAGMA page_count").value_or(false);
+    if (!(flags & SQLITE_OPEN_READONLY) && isEmpty)
+        m_connection->executeScript("PRAGMA journal_mode = WAL");
     m_worker = std::thread([this] { run(); });
 }
 
@@ -272,17 +298,33 @@ void SQLiteDatabase::run() {
 
 void SQLiteDatabase::migrate(const QList<SQLiteMigration>& migrations) {
     QFuture<void> done = access([&migrations](SQLiteConnection& db) {
-        db.execute(std::string("CREATE TABLE IF NOT EXISTS ") + kMigrationTable +
-                   " (identifier TEXT NOT NULL PRIMARY KEY)");
-        const std::string isApplied =
-            std::string("SELECT EXISTS (SELECT 1 FROM ") + kMigrationTable + " WHERE identifier = ?)";
-        const std::string record = std::string("INSERT INTO ") + kMigrationTable + " (identifier) VALUES (?)";
+        const std::string table = kMigrationTable;
+        // Read first: a file that is up to date is left untouched, so it opens even where it may only be read.
+        const QSet<QByteArray> applied = db.readTransaction([&] {
+            QSet<QByteArray> identifiers;
+            const bool hasTable =
+                db.boolean("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?)",
+                           {kMigrationTable})
+                    .value_or(false);
+            if (!hasTable)
+                return identifiers;
+            for (const QByteArray& identifier : db.blobs("SELECT identifier FROM " + table))
+                identifiers.insert(identifier);
+            return identifiers;
+        });
         for (const SQLiteMigration& migration : migrations) {
+            if (applied.contains(migration.identifier.toUtf8()))
+                continue;
+            // The bookkeeping belongs to the migration's transaction: a failed first migration leaves the
+            // file without the table. Another connection may have applied the migration since the read.
             db.transaction([&] {
-                if (db.boolean(isApplied, {migration.identifier}).value_or(false))
+                db.execute("CREATE TABLE IF NOT EXISTS " + table + " (identifier TEXT NOT NULL PRIMARY KEY)");
+                if (db.boolean("SELECT EXISTS (SELECT 1 FROM " + table + " WHERE identifier = ?)",
+                               {migration.identifier})
+                        .value_or(false))
                     return;
                 migration.apply(db);
-                db.execute(record, {migration.identifier});
+                db.execute("INSERT INTO " + table + " (identifier) VALUES (?)", {migration.identifier});
             });
         }
     });

@@ -9,6 +9,7 @@
 #include <QPromise>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,7 +29,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // A thin access layer over the SQLite C API: one connection, owned by one worker thread that runs every
-// access in submission order. Engine failures are thrown as PlatformError carrying SQLite's message.
+// access in submission order. Engine failures are thrown as PlatformError (see SQLiteErrors.h for the
+// ones that read in Italian).
 
 /// One positional argument of a statement.
 class SQLiteValue {
@@ -100,7 +102,7 @@ private:
 
 /// The open connection as seen by one access. Valid only inside the function passed to
 /// `SQLiteDatabase::read`, `write` or `access`, on the database's worker thread. Every method throws
-/// PlatformError with SQLite's message when the engine fails.
+/// PlatformError (SQLiteErrors) when the engine fails.
 class SQLiteConnection {
 public:
     SQLiteConnection(const SQLiteConnection&) = delete;
@@ -123,10 +125,26 @@ public:
     /// The cached prepared statement for `sql`, for reading rows without copies.
     SQLiteStatement prepare(std::string_view sql);
 
-    /// Runs `body` inside one transaction: committed when it returns, rolled back when it throws, the
-    /// exception passed on unchanged.
+    /// Runs `body` inside one write transaction: committed when it returns, rolled back when it throws,
+    /// the exception passed on unchanged. The write lock is taken at the start (waiting for another
+    /// connection's lock like every statement), so the transaction never has to upgrade a read lock.
     template <typename F> auto transaction(F&& body) -> std::invoke_result_t<F> {
-        begin();
+        return inTransaction("BEGIN IMMEDIATE", std::forward<F>(body));
+    }
+    /// Runs `body`, which must not write, inside one read transaction: every statement sees the same
+    /// state of the file, even while another connection commits.
+    template <typename F> auto readTransaction(F&& body) -> std::invoke_result_t<F> {
+        return inTransaction("BEGIN DEFERRED", std::forward<F>(body));
+    }
+
+    /// The raw handle, for what this layer does not wrap.
+    sqlite3* handle() const { return m_db; }
+
+private:
+    friend class SQLiteDatabase;
+    explicit SQLiteConnection(sqlite3* db);
+    template <typename F> auto inTransaction(const char* begin, F&& body) -> std::invoke_result_t<F> {
+        execute(begin);
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
                 body();
@@ -141,14 +159,6 @@ public:
             throw;
         }
     }
-
-    /// The raw handle, for what this layer does not wrap.
-    sqlite3* handle() const { return m_db; }
-
-private:
-    friend class SQLiteDatabase;
-    explicit SQLiteConnection(sqlite3* db);
-    void begin();
     void commit();
     void rollback() noexcept;
     [[noreturn]] void fail() const;
@@ -167,6 +177,16 @@ struct SQLiteMigration {
     std::function<void(SQLiteConnection&)> apply;
 };
 
+/// How a database file is opened.
+struct SQLiteOpenOptions {
+    /// How long a statement waits for a lock held by another connection (another program using the
+    /// same file) before it fails with the "in uso" message of SQLiteErrors.
+    std::chrono::milliseconds busyTimeout{5000};
+    /// Opens the file for reading only, as is done anyway when this process may not write the file or
+    /// its folder.
+    bool readOnly = false;
+};
+
 /// One serialized connection. Every access runs on the object's own worker thread, one at a time, in
 /// submission order; methods may be called from any thread. Results come back as futures; a failed
 /// access stores its exception (QuendaError, PlatformError…) in the future unchanged.
@@ -178,8 +198,14 @@ public:
     static constexpr const char* kMigrationTable = "quenda_migrations";
 
     /// Opens (creating when absent) the database file at `path`, creating its missing parent folders.
-    /// Foreign keys on, WAL journal, synchronous FULL. Throws PlatformError.
-    explicit SQLiteDatabase(const QString& path);
+    /// Foreign keys on, synchronous FULL. A new file is put in WAL journal mode; an existing one keeps
+    /// its mode, so that opening writes nothing.
+    ///
+    /// A file that this process may not write, or whose folder it may not write (the journal files live
+    /// there), is opened for reading only: reads work, and the first write of an access fails with the
+    /// read-only message of SQLiteErrors. When no other program has the file open (it has no journal
+    /// files), it is read as it stands and nothing is created beside it. Throws PlatformError.
+    explicit SQLiteDatabase(const QString& path, SQLiteOpenOptions options = {});
     /// A private in-memory database with the same settings.
     struct InMemory {};
     explicit SQLiteDatabase(InMemory);
@@ -188,8 +214,11 @@ public:
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
 
     /// Applies, in order, each migration not yet recorded, each in its own transaction together with its
-    /// bookkeeping row. Stops at the first failure, which is rethrown (earlier migrations stay applied).
-    /// Blocks the caller until done.
+    /// bookkeeping row (and, for the first one, the creation of the bookkeeping table). Stops at the
+    /// first failure, which is rethrown: earlier migrations stay applied, the failed one leaves nothing.
+    /// A file on which every migration is recorded is only read. Another connection migrating the same
+    /// file at the same time is waited for, and what it applied is not applied again. Blocks the
+    /// caller until done.
     void migrate(const QList<SQLiteMigration>& migrations);
 
     /// Runs `body(connection)` with no transaction around it.
@@ -212,8 +241,12 @@ public:
         return future;
     }
 
-    /// A read access: `body` must not write.
-    template <typename F> auto read(F&& body) { return access(std::forward<F>(body)); }
+    /// A read access: `body` runs inside one read transaction and must not write.
+    template <typename F> auto read(F&& body) {
+        return access([body = std::forward<F>(body)](SQLiteConnection& connection) mutable {
+            return connection.readTransaction([&] { return body(connection); });
+        });
+    }
 
     /// A write access: `body` runs inside one transaction.
     template <typename F> auto write(F&& body) {
@@ -224,7 +257,7 @@ public:
 
 private:
     using Task = std::function<void(SQLiteConnection&)>;
-    void start(const std::string& path);
+    void start(const std::string& name, int flags, const SQLiteOpenOptions& options);
     void submit(Task task);
     void run();
 

@@ -71,7 +71,8 @@ void mergeLibrary(const LibrarySnapshot& snapshot, SQLiteConnection& db) {
 
 } // namespace
 
-SQLiteLibraryRepository::SQLiteLibraryRepository(const QString& path) : m_database(path) {
+SQLiteLibraryRepository::SQLiteLibraryRepository(const QString& path, SQLiteOpenOptions options)
+    : m_database(path, options) {
     m_database.migrate({libraryMigration()});
 }
 

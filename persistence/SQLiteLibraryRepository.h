@@ -11,9 +11,17 @@
 class SQLiteLibraryRepository : public LibraryRepository {
 public:
     /// Opens the library file at `path` (creating it and its missing parent folders) and creates the
-    /// schema on first use. Throws whatever fails on the way (PlatformError), and then no repository
-    /// exists.
-    explicit SQLiteLibraryRepository(const QString& path);
+    /// schema on first use, in one transaction: a file that cannot take the schema (another program's
+    /// database) is left exactly as it was. Opening a library that has its schema writes nothing.
+    ///
+    /// Another program may use the same file: opening and every operation wait up to
+    /// `options.busyTimeout` for its lock, then fail with "La libreria è in uso da un altro programma.
+    /// Riprova tra qualche istante." A library this process may not write opens for reading: `load`
+    /// works, and every change fails with "La libreria è di sola lettura: le modifiche non possono
+    /// essere salvate."
+    ///
+    /// Throws whatever fails on the way (PlatformError), and then no repository exists.
+    explicit SQLiteLibraryRepository(const QString& path, SQLiteOpenOptions options = {});
 
     struct InMemory {
         bool enabled = true;

@@ -4,11 +4,19 @@
 #include "LibraryFixtures.h"
 
 #include "core/JsonError.h"
+#include "support/Errors.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <chrono>
+#include <latch>
+#include <thread>
+
+using namespace std::chrono_literals;
 
 using namespace Fixtures;
 
@@ -26,6 +34,11 @@ QString text(const QByteArray& bytes) {
 }
 
 const QString kMissingMetadata = QStringLiteral("La libreria non contiene i metadati necessari.");
+
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -253,6 +266,89 @@ TEST(LibraryStorageTest, LargeTablesLoadInOrderWithMoreRowsThanTheLargestRowID) 
     await(repository.database().write(
         [](SQLiteConnection& db) { db.execute("UPDATE decks SET payload = x'7B' WHERE rowid IN (40000, 50000)"); }));
     EXPECT_THROW(await(repository.load()), JsonError);
+}
+
+TEST(LibraryStorageTest, AFileThatCannotTakeTheSchemaIsLeftByteForByte) {
+    // Another program's database with a table of the same name, in either journal mode.
+    for (const char* journal : {"DELETE", "WAL"}) {
+        SCOPED_TRACE(journal);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("other.sqlite"));
+        {
+            SQLiteDatabase other(path);
+            await(other.access([journal](SQLiteConnection& db) {
+                db.executeScript((std::string("PRAGMA journal_mode = ") + journal +
+                                  "; CREATE TABLE decks (name TEXT); INSERT INTO decks VALUES ('Altro');")
+                                     .c_str());
+            }));
+        }
+        const QByteArray before = bytesOf(path);
+        EXPECT_EQ(platformMessage([&] { SQLiteLibraryRepository repository(path); }),
+                  QStringLiteral("table decks already exists"));
+        EXPECT_TRUE(bytesOf(path) == before) << "the file changed";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"other.sqlite"});
+    }
+}
+
+TEST(LibraryStorageTest, AReadOnlyLibraryLoadsAndRefusesEveryChangeInItalian) {
+    const QString readOnly = QStringLiteral("La libreria è di sola lettura: le modifiche non possono essere salvate.");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+    {
+        SQLiteLibraryRepository writer(path);
+        await(writer.importLibrary(snapshot(), true));
+    }
+    const QByteArray before = bytesOf(path);
+    {
+        SQLiteLibraryRepository reader(path, {.readOnly = true});
+        EXPECT_EQ(await(reader.load()), snapshot());
+        EXPECT_EQ(platformMessage([&] { await(reader.saveDeck(deck(1))); }), readOnly);
+        EXPECT_EQ(platformMessage([&] { await(reader.deleteDeck(deck().id)); }), readOnly);
+        EXPECT_EQ(platformMessage([&] { await(reader.setSuspended({snapshot().cards[0].id}, true)); }), readOnly);
+    }
+    EXPECT_EQ(bytesOf(path), before);
+
+    // A file still without the schema cannot get it; a missing one cannot be created.
+    const QString bare = dir.filePath(QStringLiteral("bare.sqlite"));
+    { SQLiteDatabase created(bare); }
+    EXPECT_EQ(platformMessage([&] { SQLiteLibraryRepository repository(bare, {.readOnly = true}); }), readOnly);
+    EXPECT_EQ(platformMessage([&] {
+                  SQLiteLibraryRepository repository(dir.filePath(QStringLiteral("missing.sqlite")),
+                                                     {.readOnly = true});
+              }),
+              QStringLiteral("Impossibile aprire il file della libreria."));
+}
+
+TEST(LibraryStorageTest, OpeningWaitsForAnotherProgramMigratingTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("library.sqlite"));
+    SQLiteDatabase other(path);
+    std::latch migrating(1);
+    std::latch release(1);
+    std::jthread migration([&] {
+        other.migrate({{QStringLiteral("v1-library"), [&](SQLiteConnection& db) {
+                            LibraryStorage::libraryMigration().apply(db);
+                            migrating.count_down();
+                            release.wait();
+                            std::this_thread::sleep_for(200ms);
+                        }}});
+    });
+    migrating.wait();
+    const QString message = platformMessage([&] { SQLiteLibraryRepository repository(path, {.busyTimeout = 50ms}); });
+    release.count_down();
+    EXPECT_EQ(message, QStringLiteral("La libreria è in uso da un altro programma. Riprova tra qualche istante."));
+
+    // A patient opener waits for the migration to commit and does not apply it a second time.
+    SQLiteLibraryRepository repository(path);
+    migration.join();
+    const QByteArray otherID = await(other.read([](SQLiteConnection& db) {
+        return db.blob("SELECT value FROM metadata WHERE key = 'libraryID'").value_or("");
+    }));
+    EXPECT_EQ(otherID, '"' + await(repository.load()).libraryID.toString().toUtf8() + '"');
+    EXPECT_EQ(await(repository.database().read([](SQLiteConnection& db) {
+                  return db.blobs(std::string("SELECT identifier FROM ") + SQLiteDatabase::kMigrationTable);
+              })),
+              QList<QByteArray>{"v1-library"});
 }
 
 TEST(LibraryStorageTest, RowIDsFarBeyondTheRowCountDoNotSizeTheLists) {

@@ -1,5 +1,7 @@
 #include "persistence/SQLiteDatabase.h"
 
+#include "support/Errors.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,9 +9,13 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <latch>
 #include <thread>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -255,4 +261,56 @@ TEST(SQLiteDatabaseTest, AFailingMigrationLeavesNothingOfItselfBehind) {
                   return db.blobs("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
               })),
               (QList<QByteArray>{"a", SQLiteDatabase::kMigrationTable}));
+}
+
+TEST(SQLiteDatabaseTest, AWriterWaitsForAnotherConnectionsLockThenGivesUpInItalian) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+    SQLiteDatabase other(path);
+    resultOf(other.write([](SQLiteConnection& db) { db.execute("CREATE TABLE t (x INTEGER)"); }));
+
+    // Held for less than the wait: the writer gets the lock once it is free.
+    std::latch holding(1);
+    QFuture<void> brief = other.write([&](SQLiteConnection& db) {
+        db.execute("INSERT INTO t VALUES (1)");
+        holding.count_down();
+        std::this_thread::sleep_for(200ms);
+    });
+    holding.wait();
+    SQLiteDatabase patient(path);
+    resultOf(patient.write([](SQLiteConnection& db) { db.execute("INSERT INTO t VALUES (2)"); }));
+    resultOf(brief);
+
+    // Held for longer: the writer gives up, and its transaction leaves nothing.
+    std::latch holdingAgain(1);
+    std::latch release(1);
+    QFuture<void> longer = other.write([&](SQLiteConnection& db) {
+        db.execute("INSERT INTO t VALUES (3)");
+        holdingAgain.count_down();
+        release.wait();
+    });
+    holdingAgain.wait();
+    SQLiteDatabase impatient(path, {.busyTimeout = 50ms});
+    const QString message = platformMessage(
+        [&] { resultOf(impatient.write([](SQLiteConnection& db) { db.execute("INSERT INTO t VALUES (4)"); })); });
+    release.count_down();
+    resultOf(longer);
+    EXPECT_EQ(message, QStringLiteral("La libreria è in uso da un altro programma. Riprova tra qualche istante."));
+    EXPECT_EQ(resultOf(impatient.read([](SQLiteConnection& db) { return db.blobs("SELECT x FROM t ORDER BY x"); })),
+              (QList<QByteArray>{"1", "2", "3"}));
+}
+
+TEST(SQLiteDatabaseTest, AReadSeesOneStateWhileAnotherConnectionCommits) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+    SQLiteDatabase reader(path);
+    SQLiteDatabase writer(path);
+    resultOf(writer.write([](SQLiteConnection& db) { db.execute("CREATE TABLE t (x INTEGER)"); }));
+    const QList<QByteArray> seen = resultOf(reader.read([&](SQLiteConnection& db) {
+        QList<QByteArray> counts = db.blobs("SELECT count(*) FROM t");
+        resultOf(writer.write([](SQLiteConnection& db) { db.execute("INSERT INTO t VALUES (1)"); }));
+        counts += db.blobs("SELECT count(*) FROM t");
+        return counts;
+    }));
+    EXPECT_EQ(seen, (QList<QByteArray>{"0", "0"}));
 }

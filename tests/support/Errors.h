@@ -18,3 +18,14 @@ QString invalidContentMessage(F&& action) {
     }
     return QStringLiteral("<no error>");
 }
+
+/// The description of the PlatformError that `action` throws; "<no error>" when it throws nothing.
+template <typename F>
+QString platformMessage(F&& action) {
+    try {
+        action();
+    } catch (const PlatformError& error) {
+        return error.description();
+    }
+    return QStringLiteral("<no error>");
+}
