@@ -19,16 +19,28 @@ struct CliRun {
     QString lastErrorLine() const { return QString::fromUtf8(err).trimmed().split(u'\n').last(); }
 };
 
-inline CliRun runCli(const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
+/// Starts the built quenda-cli with `input` on its stdin, without waiting for it to end.
+inline void startCli(QProcess& process, const QStringList& arguments, const QByteArray& input = {}) {
     process.start(QStringLiteral(QUENDA_CLI_PATH), arguments);
     if (!process.waitForStarted())
-        return {-1, {}, {}};
+        return;
     process.write(input);
     process.closeWriteChannel();
+}
+
+/// Waits for a started run to end.
+inline CliRun finishCli(QProcess& process) {
+    if (process.error() == QProcess::FailedToStart)
+        return {-1, {}, {}};
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
+}
+
+inline CliRun runCli(const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess process;
+    startCli(process, arguments, input);
+    return finishCli(process);
 }
 
 /// A data directory of its own, with the current time and the time zone fixed for every command.
@@ -38,11 +50,11 @@ public:
     QTemporaryDir dir;
 
     CliRun run(const QStringList& arguments, const QByteArray& input = {}) const {
-        return runCli(QStringList{QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data")),
-                                  QStringLiteral("--now"), QStringLiteral("2026-12-11T09:00:00Z"),
-                                  QStringLiteral("--tz"), QStringLiteral("Europe/Rome")} +
-                          arguments,
-                      input);
+        return runCli(withGlobalOptions(arguments), input);
+    }
+    /// Starts a command in this library without waiting for it (finishCli waits).
+    void start(QProcess& process, const QStringList& arguments) const {
+        startCli(process, withGlobalOptions(arguments));
     }
     /// Runs a command with --json that must succeed, and gives its document.
     QJsonDocument json(const QStringList& arguments) const {
@@ -51,4 +63,12 @@ public:
         return result.json();
     }
     QString path(const QString& name) const { return dir.filePath(name); }
+
+private:
+    QStringList withGlobalOptions(const QStringList& arguments) const {
+        return QStringList{QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data")),
+                           QStringLiteral("--now"),      QStringLiteral("2026-12-11T09:00:00Z"),
+                           QStringLiteral("--tz"),       QStringLiteral("Europe/Rome")} +
+               arguments;
+    }
 };
