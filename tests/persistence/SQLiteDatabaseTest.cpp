@@ -44,6 +44,20 @@ TEST(SQLiteDatabaseTest, OpensFileInMissingFoldersWithForeignKeysWalAndFullSync)
     }));
 }
 
+TEST(SQLiteDatabaseTest, OpensTheFileNamedEvenWhenItsNameLooksLikeAURI) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("50% ?#x/città&mode=ro.sqlite"));
+    {
+        SQLiteDatabase database(path);
+        resultOf(database.write([](SQLiteConnection& db) { db.execute("CREATE TABLE t (x)"); }));
+    }
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("50% ?#x"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("città&mode=ro.sqlite")});
+    SQLiteDatabase readOnly(path, {.readOnly = true});
+    EXPECT_EQ(resultOf(readOnly.read([](SQLiteConnection& db) { return db.blobs("SELECT name FROM sqlite_master"); })),
+              QList<QByteArray>{"t"});
+}
+
 TEST(SQLiteDatabaseTest, InMemoryDatabasesArePrivate) {
     SQLiteDatabase first(SQLiteDatabase::InMemory{});
     SQLiteDatabase second(SQLiteDatabase::InMemory{});
