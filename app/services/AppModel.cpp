@@ -201,18 +201,19 @@ Task<bool> AppModel::perform(Operation operation) {
         co_return false;
     setIsWorking(true);
     std::exception_ptr failure;
-    bool cancelled = false;
+    bool done = false;
     try {
         co_await on(this, operation());
+        done = true;
     } catch (const OperationCancelled&) {
-        cancelled = true;
     } catch (...) {
         failure = std::current_exception();
-    }
-    if (failure)
         setErrorMessage(messageOf(failure));
+    }
     setIsWorking(false);
-    co_return !failure && !cancelled;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return done;
 }
 
 QFuture<bool> AppModel::saveDeck(const Deck& deck) {

@@ -181,20 +181,30 @@ Task<void> AppModel::exportCSVSteps(QList<Note> notes, QUrl location) {
     notify(QStringLiteral("CSV esportato"));
 }
 
-std::optional<QString> AppModel::chooseImage() {
-    if (!m_fileDialogs)
-        return std::nullopt;
-    const std::optional<QUrl> url = m_fileDialogs->chooseFileToOpen({{}, {}, true});
+QFuture<std::optional<QString>> AppModel::chooseImage() {
+    const std::optional<QUrl> url =
+        m_fileDialogs ? m_fileDialogs->chooseFileToOpen({{}, {}, true}) : std::optional<QUrl>();
     if (!url)
-        return std::nullopt;
-    try {
-        return MediaStore(m_mediaDirectory).importImage(*url);
-    } catch (...) {
-        setErrorMessage(messageOf(std::current_exception()));
-        return std::nullopt;
-    }
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    QFuture<QString> stored =
+        storeImage([directory = m_mediaDirectory, url = *url] { return MediaStore(directory).importImage(url); });
+    return stored.then([](const QString& identifier) { return std::optional<QString>(identifier); });
 }
 
-QString AppModel::importImage(const QByteArray& data, const std::optional<QString>& preferredExtension) {
-    return MediaStore(m_mediaDirectory).importImage(data, preferredExtension);
+QFuture<QString> AppModel::importImage(const QByteArray& data, const std::optional<QString>& preferredExtension) {
+    return storeImage([directory = m_mediaDirectory, data, preferredExtension] {
+        return MediaStore(directory).importImage(data, preferredExtension);
+    });
+}
+
+Task<QString> AppModel::storeImage(std::function<QString()> store) {
+    auto work = runInBackground(std::move(store));
+    try {
+        co_return co_await on(this, std::move(work));
+    } catch (const OperationCancelled&) {
+        throw;
+    } catch (...) {
+        setErrorMessage(messageOf(std::current_exception()));
+        throw;
+    }
 }
