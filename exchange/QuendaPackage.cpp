@@ -1,5 +1,6 @@
 #include "exchange/QuendaPackage.h"
 
+#include "core/Background.h"
 #include "core/CardFactory.h"
 #include "core/JsonWriter.h"
 #include "core/MediaIdentifier.h"
@@ -25,7 +26,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <optional>
 
 namespace QuendaPackage {
@@ -207,20 +207,20 @@ void writeArchive(const QByteArray& manifest, const QByteArray& library, const Q
 struct PendingImage {
     QString identifier;
     QByteArray bytes;
-    std::future<QString> digest;
+    QFuture<QString> digest;
 };
 
 PendingImage hashInBackground(const QString& identifier, QByteArray bytes) {
     validateMediaIdentifier(identifier);
-    // A thread pays off for large images only; small ones are hashed when their check is due.
-    const auto policy = bytes.size() >= (1 << 18) ? std::launch::async : std::launch::deferred;
-    std::future<QString> digest = std::async(policy, [bytes] { return sha256Hex(bytes); });
+    // Another thread pays off for large images only; small ones are hashed here and now.
+    QFuture<QString> digest = bytes.size() >= (1 << 18) ? runInBackground([bytes] { return sha256Hex(bytes); })
+                                                        : QtFuture::makeReadyFuture(sha256Hex(bytes));
     return {identifier, std::move(bytes), std::move(digest)};
 }
 
 /// validateMedia, with the digest computed beforehand.
-void checkDigest(PendingImage& image) {
-    const QString digest = image.digest.get();
+void checkDigest(const PendingImage& image) {
+    const QString digest = image.digest.result();
     if (image.bytes.size() > kMaxImageBytes || digest != QStringView(image.identifier).left(64))
         refuse("Un’immagine nel pacchetto è danneggiata o supera 32 MB.");
 }
@@ -551,9 +551,9 @@ ImportedPackage read(const QUrl& from) {
     if (manifest.mediaCount != used.size() || mediaPaths != expectedPaths)
         refuse("Le immagini del pacchetto sono mancanti o non corrispondono alle carte.");
 
-    // Hashing the images is the largest cost of a read, so each image is hashed on a helper thread while
-    // the next one is decompressed. The checks still fail in order: an image's digest is settled before
-    // any failure of the images after it is reported.
+    // Hashing the images is the largest cost of a read, so each image is hashed on the global thread
+    // pool while the next one is decompressed. The checks still fail in order: an image's digest is
+    // settled before any failure of the images after it is reported.
     ImportedPackage package{.kind = manifest.kind};
     std::optional<PendingImage> pending;
     const auto settle = [&pending, &package] {

@@ -234,66 +234,42 @@ SQLiteDatabase::SQLiteDatabase(const QString& path, SQLiteOpenOptions options) {
     if (readOnly && !QFile::exists(info.absoluteFilePath() + "-shm") &&
         !QFile::exists(info.absoluteFilePath() + "-wal"))
         uri += "?immutable=1";
-    start(uri.toStdString(),
-          SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), options);
+    open(uri.toStdString(),
+         SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), options);
 }
 
 SQLiteDatabase::SQLiteDatabase(InMemory) {
-    start(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, SQLiteOpenOptions{});
+    open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, SQLiteOpenOptions{});
 }
 
-void SQLiteDatabase::start(const std::string& name, int flags, const SQLiteOpenOptions& options) {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const PlatformError error = db ? SQLiteErrors::lastError(db) : SQLiteErrors::error(rc, sqlite3_errstr(rc));
-        sqlite3_close_v2(db);
-        throw error;
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, int(options.busyTimeout.count()));
-    // Owns the handle from here on, so a failing pragma closes it.
-    m_connection.reset(new SQLiteConnection(db));
-    m_connection->executeScript("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;");
-    // Switching the journal mode writes the file's header: only done on a file this connection creates,
-    // never on one that exists (a library already has it; someone else's file must stay as it is).
-    const bool isEmpty = !m_connection->boolean("PRAGMA page_count").value_or(false);
-    if (!(flags & SQLITE_OPEN_READONLY) && isEmpty)
-        m_connection->executeScript("PRAGMA journal_mode = WAL");
-    m_worker = std::thread([this] { run(); });
+void SQLiteDatabase::open(const std::string& name, int flags, const SQLiteOpenOptions& options) {
+    QFuture<void> opened = m_executor.submit([this, name, flags, options] {
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const PlatformError error = db ? SQLiteErrors::lastError(db) : SQLiteErrors::error(rc, sqlite3_errstr(rc));
+            sqlite3_close_v2(db);
+            throw error;
+        }
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, int(options.busyTimeout.count()));
+        // Owns the handle from here on, so a failing pragma closes it, on this thread.
+        auto connection = std::unique_ptr<SQLiteConnection>(new SQLiteConnection(db));
+        connection->executeScript("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL;");
+        // Switching the journal mode writes the file's header: only done on a file this connection
+        // creates, never on one that exists (a library already has it; someone else's file must stay as
+        // it is).
+        const bool isEmpty = !connection->boolean("PRAGMA page_count").value_or(false);
+        if (!(flags & SQLITE_OPEN_READONLY) && isEmpty)
+            connection->executeScript("PRAGMA journal_mode = WAL");
+        m_connection = std::move(connection);
+    });
+    opened.waitForFinished(); // rethrows the failure
 }
 
 SQLiteDatabase::~SQLiteDatabase() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_one();
-    if (m_worker.joinable())
-        m_worker.join();
-}
-
-void SQLiteDatabase::submit(Task task) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_tasks.push_back(std::move(task));
-    }
-    m_wake.notify_one();
-}
-
-void SQLiteDatabase::run() {
-    for (;;) {
-        Task task;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-            if (m_tasks.empty())
-                return;
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-        }
-        task(*m_connection);
-    }
+    // Queued behind every access already submitted, which the executor runs before it stops.
+    m_executor.submit([this] { m_connection.reset(); });
 }
 
 void SQLiteDatabase::migrate(const QList<SQLiteMigration>& migrations) {

@@ -27,11 +27,8 @@ void createDirectory(const QString& path) {
 } // namespace
 
 BackupService::BackupService(QString directory, QString mediaDirectory)
-    : m_directory(std::move(directory)), m_mediaDirectory(std::move(mediaDirectory)) {
-    m_worker.setMaxThreadCount(1); // one operation at a time, in the order they were asked for
-}
-
-BackupService::~BackupService() { m_worker.waitForDone(); }
+    : m_directory(std::move(directory)), m_mediaDirectory(std::move(mediaDirectory)),
+      m_worker(QStringLiteral("quenda-backup")) {}
 
 bool BackupService::isAutomaticBackupName(const QString& name) {
     static const QRegularExpression pattern(QStringLiteral("^Quenda-[0-9]{4}-[0-9]{2}-[0-9]{2}\\.quenda$"));
@@ -44,7 +41,7 @@ bool BackupService::isPreImportBackupName(const QString& name) {
 
 QFuture<std::optional<Instant>> BackupService::writeAutomatic(LibrarySnapshot snapshot, quint64 revision, Instant now,
                                                              QTimeZone zone, CancellationToken token) {
-    return runInBackground(&m_worker, [this, snapshot = std::move(snapshot), revision, now, zone, token] {
+    return m_worker.submit([this, snapshot = std::move(snapshot), revision, now, zone, token] {
         token.check();
         if (revision < m_newestAutomaticRevision)
             return std::optional<Instant>();
@@ -59,7 +56,7 @@ QFuture<std::optional<Instant>> BackupService::writeAutomatic(LibrarySnapshot sn
 }
 
 QFuture<QString> BackupService::writeBeforeImport(LibrarySnapshot snapshot, Instant now, CancellationToken token) {
-    return runInBackground(&m_worker, [this, snapshot = std::move(snapshot), now, token] {
+    return m_worker.submit([this, snapshot = std::move(snapshot), now, token] {
         token.check();
         createDirectory(m_directory);
         const QString timestamp =
