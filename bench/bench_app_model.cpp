@@ -30,7 +30,7 @@ struct HeavyFolder {
         const LibrarySnapshot library = generateHeavyLibrary();
         lastReview = library.reviews.last().reviewedAt;
         SQLiteLibraryRepository repository(root.filePath(QStringLiteral("library.sqlite")));
-        repository.importLibrary(library, true).waitForFinished();
+        repository.importLibrary(library, true, Instant()).waitForFinished();
     }
 };
 

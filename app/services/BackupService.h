@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/Task.h"
+#include "core/FileSystem.h"
 #include "core/LibraryRecords.h"
 
 #include <QFuture>
@@ -22,13 +23,14 @@
 /// any thread and await the returned future. A request whose token is cancelled before it starts fails
 /// with OperationCancelled and writes nothing. Package, file-system and pruning errors come back through
 /// the future unchanged (QuendaError or PlatformError); a pruning error after a successful write leaves
-/// the new file in place.
+/// the new file in place. Every file is written durably (core/DurableFile.h): a failed write leaves the
+/// earlier file of that name as it was.
 class BackupService {
 public:
     static constexpr int kAutomaticBackupsKept = 7;
     static constexpr int kPreImportBackupsKept = 5;
 
-    BackupService(QString directory, QString mediaDirectory);
+    BackupService(QString directory, QString mediaDirectory, FileSystem& fileSystem = FileSystem::system());
     /// Waits for the queued operations to finish.
     ~BackupService();
 
@@ -49,11 +51,12 @@ public:
     static bool isPreImportBackupName(const QString& name);
 
 private:
-    void write(const LibrarySnapshot& snapshot, const QString& name) const;
+    void write(const LibrarySnapshot& snapshot, const QString& name, Instant now) const;
     void prune(int limit, bool (*matching)(const QString&)) const;
 
     QString m_directory;
     QString m_mediaDirectory;
+    FileSystem& m_fileSystem;
     quint64 m_newestAutomaticRevision = 0; // touched only on the worker
     QThreadPool m_worker;
 };

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr Instant kNow = Instant::fromUnixSeconds(1765450800);
+
 Instant at(const char* isoUtc) {
     return Instant::fromUnixMilliseconds(double(QDateTime::fromString(isoUtc, Qt::ISODateWithMs).toMSecsSinceEpoch()));
 }
@@ -38,7 +40,7 @@ protected:
         return names;
     }
     LibrarySnapshot readBack(const QString& name) const {
-        return QuendaPackage::read(QUrl::fromLocalFile(QDir(folder).filePath(name))).snapshot;
+        return QuendaPackage::read(QUrl::fromLocalFile(QDir(folder).filePath(name)), kNow).snapshot;
     }
 };
 
