@@ -9,7 +9,8 @@
 namespace DurableFile {
 
 void replace(const QString& target, QByteArrayView bytes, FileSystem& fileSystem) {
-    replace(target, [&](const QString& temporaryPath) { fileSystem.createFile(temporaryPath, bytes); }, fileSystem);
+    replace(
+        target, [&](const QString& temporaryPath) { fileSystem.createFile(temporaryPath, bytes); }, fileSystem);
 }
 
 void replace(const QString& target, const std::function<void(const QString& temporaryPath)>& produce,

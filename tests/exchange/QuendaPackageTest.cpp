@@ -2,6 +2,7 @@
 
 #include "core/RecordJson.h"
 #include "exchange/PackageFixtures.h"
+#include "support/FailingFileSystem.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -228,6 +229,24 @@ TEST_F(QuendaPackageTest, WriteChecksImageFiles) {
     QFile::remove(photoPath);
     QDir().mkpath(photoPath);
     EXPECT_EQ(errorOf([&] { write(m_library.snapshot, PackageKind::backup); }), notValid);
+}
+
+// The archive is written by the archive library; its sync and rename go through the file system seam.
+TEST_F(QuendaPackageTest, FailedWriteKeepsTheOldPackage) {
+    writeFile(pathOf("out.quenda"), "old content");
+    for (int failAt = 1; failAt <= 2; ++failAt) {
+        FailingFileSystem fileSystem(failAt);
+        EXPECT_THROW(QuendaPackage::write(m_library.snapshot, PackageKind::backup, m_mediaDirectory,
+                                          urlOf("out.quenda"), kNow, fileSystem),
+                     PlatformError);
+        EXPECT_EQ(readFile(pathOf("out.quenda")), "old content");
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
+    FailingFileSystem failingFolderSync(3);
+    QuendaPackage::write(m_library.snapshot, PackageKind::backup, m_mediaDirectory, urlOf("out.quenda"), kNow,
+                         failingFolderSync);
+    EXPECT_EQ(failingFolderSync.operations, (QStringList{"sync", "rename", "sync folder"}));
+    EXPECT_EQ(QuendaPackage::read(urlOf("out.quenda"), kNow).snapshot, m_library.snapshot);
 }
 
 TEST_F(QuendaPackageTest, WriteReplacesAFileButNeverAFolderOrLink) {

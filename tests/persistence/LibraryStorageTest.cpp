@@ -2,6 +2,7 @@
 #include "persistence/SQLiteLibraryRepository.h"
 
 #include "LibraryFixtures.h"
+#include "support/Futures.h"
 
 #include "core/JsonError.h"
 
@@ -13,13 +14,6 @@
 using namespace Fixtures;
 
 namespace {
-
-template <typename T> T await(QFuture<T> future) {
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 QString text(const QByteArray& bytes) {
     return QString::fromUtf8(bytes);

@@ -2,6 +2,7 @@
 #include "persistence/LibraryStorage.h"
 
 #include "LibraryFixtures.h"
+#include "support/Futures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@
 using namespace Fixtures;
 
 namespace {
-
-template <typename T> T await(QFuture<T> future) {
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 template <typename T> void expectRefusal(QFuture<T> future, const QuendaError& expected) {
     try {

@@ -3,6 +3,7 @@
 #include "core/CardFactory.h"
 #include "persistence/SQLiteLibraryRepository.h"
 #include "support/QtPrinters.h"
+#include "support/Futures.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 

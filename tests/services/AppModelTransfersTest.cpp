@@ -3,6 +3,7 @@
 #include "core/MediaIdentifier.h"
 #include "exchange/QuendaPackage.h"
 #include "support/QtPrinters.h"
+#include "support/Futures.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 
