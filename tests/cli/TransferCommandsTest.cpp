@@ -70,7 +70,8 @@ TEST(TransferCommandsTest, ImportStampsWhatItCreatesWithTheGivenTime) {
     const QString deck = source.json({QStringLiteral("deck-save"), QStringLiteral("--name"), QStringLiteral("Lingue")})
                              .object()[u"id"]
                              .toString();
-    source.json({"note-save", "--deck", deck, "--kind", "reversed", "--front", "casa", "--back", "house"});
+    source.json({"note-save", "--deck", deck, "--kind", "basic", "--front", "casa", "--back", "house"});
+    source.json({"note-save", "--deck", deck, "--kind", "basic", "--front", "mare", "--back", "sea"});
     const QString deckPackage = source.path(QStringLiteral("Lingue.quenda"));
     source.json({QStringLiteral("export-deck"), deck, deckPackage});
     const QString csv = source.path(QStringLiteral("Lingue.csv"));
