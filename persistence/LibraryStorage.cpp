@@ -90,7 +90,7 @@ SQLiteMigration libraryMigration() {
     return {QStringLiteral("v1-library"), [](SQLiteConnection& db) {
                 db.executeScript(kSchema);
                 setMetadata(Uuid::createRandom(), "libraryID", db);
-                setMetadata(StudyPreferences{.dailyNewLimit = 10, .desiredRetention = 0.9}, "preferences", db);
+                setMetadata(StudyPreferences{}, "preferences", db);
             }};
 }
 

@@ -158,10 +158,6 @@ QString stageText(MemoryStage stage) {
     return {};
 }
 
-QString kindText(NoteKind kind) {
-    return title(kind);
-}
-
 std::optional<ReviewRating> parseRating(const QString& text) {
     const QString key = text.trimmed().toLower();
     for (ReviewRating rating : kAllReviewRatings)

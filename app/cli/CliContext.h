@@ -139,9 +139,8 @@ public:
 
 /// One line of `text` at most `width` characters long, newlines folded into spaces.
 QString oneLine(const QString& text, qsizetype width);
-/// Italian names of stages and note kinds as the lists show them.
+/// Italian name of a stage as the lists show it (note kinds show their `title`).
 QString stageText(MemoryStage stage);
-QString kindText(NoteKind kind);
 /// Parses a rating, 1-4 or again/hard/good/easy; nothing when it is neither.
 std::optional<ReviewRating> parseRating(const QString& text);
 /// The name used for a rating in JSON and on the command line.

@@ -25,7 +25,7 @@ void printSummary(const CliContext& context, const ImportRequest& request, const
         JsonWriter json = CliContext::jsonWriter();
         json.beginObject();
         json.key("kind");
-        json.string(backup ? u"backup" : u"deck");
+        json.string(rawValue(request.package.kind));
         json.key("filename");
         json.string(request.filename);
         const std::pair<const char*, qsizetype> counts[] = {{"decks", snapshot.decks.size()},

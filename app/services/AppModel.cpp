@@ -58,7 +58,7 @@ QString AppModel::defaultRootDirectory() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Quenda"));
 }
 
-// --- Properties ---
+// Properties
 
 template <typename T>
 static bool assign(T& field, const T& value) {
@@ -121,7 +121,7 @@ void AppModel::setCurrentDate(Instant date) {
         emit currentDateChanged();
 }
 
-// --- Start-up and reload ---
+// Start-up and reload
 
 QFuture<void> AppModel::start() { return startTask(); }
 
@@ -194,7 +194,7 @@ void AppModel::applyUndoneReview(const ReviewEvent& undone) {
     setCurrentDate(m_clock.now());
 }
 
-// --- Actions ---
+// Actions
 
 Task<bool> AppModel::perform(Operation operation) {
     if (m_isWorking)
@@ -367,14 +367,14 @@ Task<void> AppModel::addExampleDeckSteps(Deck deck, QList<Note> notes) {
     const Instant now = m_clock.now();
     for (const Note& note : std::as_const(notes))
         sample.cards += CardFactory::cards(note, {}, now);
-    co_await on(this, repository().importLibrary(sample, false));
+    co_await on(this, repository().importLibrary(sample, false, m_clock.now()));
     co_await on(this, reload());
     setSelection(NavigationItem::today());
     scheduleBackup();
     notify(QStringLiteral("Il tuo primo mazzo è pronto"));
 }
 
-// --- Timers ---
+// Timers
 
 void AppModel::notify(const QString& message) {
     m_toastTimer.cancel();
@@ -440,7 +440,7 @@ Task<void> AppModel::writeAutomaticBackup(quint64 revision, CancellationToken to
     setBackupError(std::nullopt);
 }
 
-// --- Derived values ---
+// Derived values
 
 QList<Note> AppModel::notes(const std::optional<Uuid>& deckID) const {
     QList<Note> result;

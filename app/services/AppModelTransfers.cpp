@@ -5,12 +5,12 @@
 #include "app/services/AppModel.h"
 #include "app/services/MediaStore.h"
 #include "core/Background.h"
+#include "core/DurableFile.h"
 #include "core/QuendaError.h"
 #include "exchange/CSVExchange.h"
 #include "persistence/LibraryRepository.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -75,18 +75,17 @@ Task<void> AppModel::prepareImportSteps(QUrl url) {
                 target = deck;
                 break;
             }
-        if (!target) {
-            const Instant now = m_clock.now();
+        const Instant now = m_clock.now();
+        if (!target)
             target = Deck{Uuid::createRandom(), deckName, {}, QStringLiteral("square.stack.3d.up"),
                           QStringLiteral("4F5FE7"), now, now};
-        }
-        auto work = runInBackground([url, deck = *target] {
+        auto work = runInBackground([url, deck = *target, now] {
                                   const QString text = decodeUtf8(readBoundedFile(url, kMaximumTextFileBytes));
-                                  return ImportedPackage{PackageKind::deck, CSVExchange::read(text, deck), {}};
+                                  return ImportedPackage{PackageKind::deck, CSVExchange::read(text, deck, now), {}};
                               });
         package = co_await on(this, std::move(work));
     } else {
-        auto work = runInBackground([url] { return QuendaPackage::read(url); });
+        auto work = runInBackground([url, now = m_clock.now()] { return QuendaPackage::read(url, now); });
         package = co_await on(this, std::move(work));
     }
     setPendingImport(ImportRequest{Uuid::createRandom(), std::move(package), QFileInfo(url.path()).fileName()});
@@ -107,7 +106,7 @@ Task<void> AppModel::applyImportSteps(ImportRequest request, bool replace) {
                     MediaStore::importPackageAttachments(media, directory);
                 });
     co_await on(this, std::move(work));
-    co_await on(this, repository().importLibrary(request.package.snapshot, replace));
+    co_await on(this, repository().importLibrary(request.package.snapshot, replace, m_clock.now()));
     co_await on(this, reload());
     setPendingImport(std::nullopt);
     setSelection(NavigationItem::library());
@@ -144,8 +143,9 @@ QFuture<bool> AppModel::exportPackage(LibrarySnapshot snapshot, PackageKind kind
 }
 
 Task<void> AppModel::exportPackageSteps(LibrarySnapshot snapshot, PackageKind kind, QUrl location) {
-    auto work = runInBackground([snapshot = std::move(snapshot), kind, location, media = m_mediaDirectory] {
-                    QuendaPackage::write(snapshot, kind, media, location);
+    auto work = runInBackground([snapshot = std::move(snapshot), kind, location, media = m_mediaDirectory,
+                                 now = m_clock.now()] {
+                    QuendaPackage::write(snapshot, kind, media, location, now);
                 });
     co_await on(this, std::move(work));
     notify(QStringLiteral("File esportato"));
@@ -171,11 +171,7 @@ Task<void> AppModel::exportCSVSteps(QList<Note> notes, QUrl location) {
     auto work = runInBackground([notes = std::move(notes), location] {
                     if (!location.isLocalFile())
                         throw QuendaError::invalidContent(QStringLiteral("Scegli una destinazione locale per il file."));
-                    const QByteArray text = CSVExchange::write(notes).toUtf8();
-                    // Written beside the destination and renamed over it: never left half-written.
-                    QSaveFile file(location.toLocalFile());
-                    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-                        throw PlatformError(file.errorString());
+                    DurableFile::replace(location.toLocalFile(), CSVExchange::write(notes).toUtf8());
                 });
     co_await on(this, std::move(work));
     notify(QStringLiteral("CSV esportato"));

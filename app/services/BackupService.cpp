@@ -26,8 +26,8 @@ void createDirectory(const QString& path) {
 
 } // namespace
 
-BackupService::BackupService(QString directory, QString mediaDirectory)
-    : m_directory(std::move(directory)), m_mediaDirectory(std::move(mediaDirectory)),
+BackupService::BackupService(QString directory, QString mediaDirectory, FileSystem& fileSystem)
+    : m_directory(std::move(directory)), m_mediaDirectory(std::move(mediaDirectory)), m_fileSystem(fileSystem),
       m_worker(QStringLiteral("quenda-backup")) {}
 
 bool BackupService::isAutomaticBackupName(const QString& name) {
@@ -49,7 +49,7 @@ QFuture<std::optional<Instant>> BackupService::writeAutomatic(LibrarySnapshot sn
         createDirectory(m_directory);
         // The day is the user's local calendar day; C-locale formatting keeps ASCII digits.
         const QString date = dateTime(now, zone).date().toString(QStringLiteral("yyyy-MM-dd"));
-        write(snapshot, QStringLiteral("Quenda-") + date + kExtension);
+        write(snapshot, QStringLiteral("Quenda-") + date + kExtension, now);
         prune(kAutomaticBackupsKept, &isAutomaticBackupName);
         return std::optional<Instant>(now);
     });
@@ -62,15 +62,15 @@ QFuture<QString> BackupService::writeBeforeImport(LibrarySnapshot snapshot, Inst
         const QString timestamp =
             dateTime(now, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
         const QString name = kPreImportPrefix + timestamp + u'-' + Uuid::createRandom().toString() + kExtension;
-        write(snapshot, name);
+        write(snapshot, name, now);
         prune(kPreImportBackupsKept, &isPreImportBackupName);
         return QDir(m_directory).filePath(name);
     });
 }
 
-void BackupService::write(const LibrarySnapshot& snapshot, const QString& name) const {
+void BackupService::write(const LibrarySnapshot& snapshot, const QString& name, Instant now) const {
     QuendaPackage::write(snapshot, PackageKind::backup, m_mediaDirectory,
-                         QUrl::fromLocalFile(QDir(m_directory).filePath(name)));
+                         QUrl::fromLocalFile(QDir(m_directory).filePath(name)), now, m_fileSystem);
 }
 
 void BackupService::prune(int limit, bool (*matching)(const QString&)) const {

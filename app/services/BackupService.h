@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/Task.h"
+#include "core/FileSystem.h"
 #include "core/LibraryRecords.h"
 #include "core/SerialExecutor.h"
 
@@ -22,13 +23,14 @@
 /// them from any thread and await the returned future. Destroying the service finishes the queued ones.
 /// A request whose token is cancelled before it starts fails with OperationCancelled and writes nothing.
 /// Package, file-system and pruning errors come back through the future unchanged (QuendaError or
-/// PlatformError); a pruning error after a successful write leaves the new file in place.
+/// PlatformError); a pruning error after a successful write leaves the new file in place. Every file is
+/// written durably (core/DurableFile.h): a failed write leaves the earlier file of that name as it was.
 class BackupService {
 public:
     static constexpr int kAutomaticBackupsKept = 7;
     static constexpr int kPreImportBackupsKept = 5;
 
-    BackupService(QString directory, QString mediaDirectory);
+    BackupService(QString directory, QString mediaDirectory, FileSystem& fileSystem = FileSystem::system());
 
     const QString& directory() const { return m_directory; }
 
@@ -47,11 +49,12 @@ public:
     static bool isPreImportBackupName(const QString& name);
 
 private:
-    void write(const LibrarySnapshot& snapshot, const QString& name) const;
+    void write(const LibrarySnapshot& snapshot, const QString& name, Instant now) const;
     void prune(int limit, bool (*matching)(const QString&)) const;
 
     QString m_directory;
     QString m_mediaDirectory;
+    FileSystem& m_fileSystem;
     quint64 m_newestAutomaticRevision = 0; // touched only on the worker
     SerialExecutor m_worker;               // declared last: destroyed first, finishing what was queued
 };

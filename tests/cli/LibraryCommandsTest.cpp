@@ -1,4 +1,4 @@
-#include "CliSupport.h"
+#include "support/Cli.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // One library used by several programs at once, and a library this user may only read.
 
-#include "CliSupport.h"
+#include "support/Cli.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,6 +2,7 @@
 #include "persistence/SQLiteLibraryRepository.h"
 
 #include "LibraryFixtures.h"
+#include "support/Futures.h"
 
 #include "core/JsonError.h"
 #include "support/Errors.h"
@@ -21,13 +22,6 @@ using namespace std::chrono_literals;
 using namespace Fixtures;
 
 namespace {
-
-template <typename T> T await(QFuture<T> future) {
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 QString text(const QByteArray& bytes) {
     return QString::fromUtf8(bytes);
@@ -197,7 +191,7 @@ TEST(LibraryStorageTest, AnUndecodablePayloadFailsTheLoadWithTheDecodersError) {
 
 TEST(LibraryStorageTest, DeletingADeckRowRemovesEverythingThatDependsOnIt) {
     SQLiteLibraryRepository repository(SQLiteLibraryRepository::InMemory{});
-    await(repository.importLibrary(snapshot(), true));
+    await(repository.importLibrary(snapshot(), true, Instant()));
     await(repository.saveDeck(deck(1)));
     await(repository.database().write([](SQLiteConnection& db) {
         db.execute("DELETE FROM decks WHERE id = ?", {LibraryStorage::idValue(id(0xD0, 0))});
@@ -252,7 +246,7 @@ TEST(LibraryStorageTest, LargeTablesLoadInOrderWithMoreRowsThanTheLargestRowID) 
         d.id = Uuid::createRandom();
         library.decks.append(d);
     }
-    await(repository.importLibrary(library, true));
+    await(repository.importLibrary(library, true, Instant()));
     await(repository.database().write([](SQLiteConnection& db) {
         db.execute("INSERT INTO decks (rowid, id, createdAt, payload) "
                    "SELECT -rowid, id || '-copy', createdAt + 1e9, payload FROM decks WHERE rowid <= 3");
@@ -296,7 +290,7 @@ TEST(LibraryStorageTest, AReadOnlyLibraryLoadsAndRefusesEveryChangeInItalian) {
     const QString path = dir.filePath(QStringLiteral("library.sqlite"));
     {
         SQLiteLibraryRepository writer(path);
-        await(writer.importLibrary(snapshot(), true));
+        await(writer.importLibrary(snapshot(), true, Instant()));
     }
     const QByteArray before = bytesOf(path);
     {
@@ -353,7 +347,7 @@ TEST(LibraryStorageTest, OpeningWaitsForAnotherProgramMigratingTheFile) {
 
 TEST(LibraryStorageTest, RowIDsFarBeyondTheRowCountDoNotSizeTheLists) {
     SQLiteLibraryRepository repository(SQLiteLibraryRepository::InMemory{});
-    await(repository.importLibrary(snapshot(), true));
+    await(repository.importLibrary(snapshot(), true, Instant()));
     await(repository.database().write([](SQLiteConnection& db) { db.execute("UPDATE decks SET rowid = 5000000"); }));
     const LibrarySnapshot library = await(repository.load());
     EXPECT_EQ(library, snapshot());

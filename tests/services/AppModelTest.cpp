@@ -4,6 +4,7 @@
 #include "persistence/SQLiteLibraryRepository.h"
 #include "support/FutureFailures.h"
 #include "support/QtPrinters.h"
+#include "support/Futures.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 

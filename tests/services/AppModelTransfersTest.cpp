@@ -6,6 +6,7 @@
 #include "exchange/QuendaPackage.h"
 #include "support/FutureFailures.h"
 #include "support/QtPrinters.h"
+#include "support/Futures.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 
@@ -143,12 +144,12 @@ TEST_F(AppModelTransfersTest, ExportedDeckAndBackupRoundTrip) {
     ASSERT_TRUE(act(model.exportBackup()));
     EXPECT_EQ(dialogs.saved.last().suggestedName, QStringLiteral("Quenda-backup.quenda"));
 
-    const ImportedPackage deckPackage = QuendaPackage::read(QUrl::fromLocalFile(files.filePath("mazzo.quenda")));
+    const ImportedPackage deckPackage = QuendaPackage::read(QUrl::fromLocalFile(files.filePath("mazzo.quenda")), clock.now());
     EXPECT_EQ(deckPackage.snapshot.decks, QList<Deck>{sample});
     EXPECT_EQ(deckPackage.snapshot.notes.size(), 5);
     EXPECT_EQ(deckPackage.snapshot.cards.size(), 6);
     EXPECT_TRUE(deckPackage.snapshot.reviews.isEmpty());
-    const ImportedPackage backup = QuendaPackage::read(QUrl::fromLocalFile(files.filePath("tutto.quenda")));
+    const ImportedPackage backup = QuendaPackage::read(QUrl::fromLocalFile(files.filePath("tutto.quenda")), clock.now());
     EXPECT_EQ(backup.snapshot.decks.size(), 2);
     EXPECT_EQ(backup.snapshot.reviews.size(), 1);
 
@@ -193,7 +194,7 @@ TEST_F(AppModelTransfersTest, ARefusedImageKeepsTheLibraryAndThePendingImport) {
     const Flashcard card{Uuid::createRandom(), note.id, deck.id, 0, MemoryState::newCard(now), false};
     const QUrl package = QUrl::fromLocalFile(files.filePath("immagine.quenda"));
     QuendaPackage::write(LibrarySnapshot{Uuid::createRandom(), {deck}, {note}, {card}, {}, {}}, PackageKind::deck,
-                         media.path(), package);
+                         media.path(), package, clock.now());
 
     addDeck(QStringLiteral("Esistente"));
     const LibrarySnapshot before = model.library();

@@ -1,4 +1,5 @@
 #include "app/services/Task.h"
+#include "support/Futures.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 

@@ -8,8 +8,7 @@
 
 /// The message of the QuendaError::invalidContent that `action` throws; "<no error>" when it throws
 /// nothing. A QuendaError of another kind fails the calling test.
-template <typename F>
-QString invalidContentMessage(F&& action) {
+template <typename F> QString invalidContentMessage(F&& action) {
     try {
         action();
     } catch (const QuendaError& error) {
@@ -20,8 +19,7 @@ QString invalidContentMessage(F&& action) {
 }
 
 /// The description of the PlatformError that `action` throws; "<no error>" when it throws nothing.
-template <typename F>
-QString platformMessage(F&& action) {
+template <typename F> QString platformMessage(F&& action) {
     try {
         action();
     } catch (const PlatformError& error) {

@@ -2,7 +2,7 @@
 
 #include "app/services/AppModel.h"
 #include "app/services/Task.h"
-#include "support/TestApplication.h"
+#include "support/Futures.h"
 
 #include <QFuture>
 #include <QString>
