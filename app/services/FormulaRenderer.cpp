@@ -1,6 +1,6 @@
 #include "app/services/FormulaRenderer.h"
 
-#include "app/services/MathTypesetter.h"
+#include "math/MathTypesetter.h"
 
 #include <QPainter>
 

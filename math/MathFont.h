@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/MathList.h"
+#include "math/MathList.h"
 
 #include <QPainterPath>
 

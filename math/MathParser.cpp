@@ -1,6 +1,6 @@
-#include "app/services/MathParser.h"
+#include "math/MathParser.h"
 
-#include "app/services/MathSymbols.h"
+#include "math/MathSymbols.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 // The symbol table of the math parser: every control sequence that stands for one glyph, with its atom
 // class and code point. Generated from the supported-command list; keep it sorted by name.
-#include "app/services/MathSymbols.h"
+#include "math/MathSymbols.h"
 
 namespace MathSymbols {
 

@@ -1,7 +1,7 @@
-#include "app/services/MathTypesetter.h"
+#include "math/MathTypesetter.h"
 
-#include "app/services/MathLayoutEngine.h"
-#include "app/services/MathParser.h"
+#include "math/MathLayoutEngine.h"
+#include "math/MathParser.h"
 
 namespace {
 

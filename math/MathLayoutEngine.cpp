@@ -1,6 +1,6 @@
-#include "app/services/MathLayoutEngine.h"
+#include "math/MathLayoutEngine.h"
 
-#include "app/services/MathFont.h"
+#include "math/MathFont.h"
 
 #include <QPainter>
 

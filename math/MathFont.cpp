@@ -1,4 +1,4 @@
-#include "app/services/MathFont.h"
+#include "math/MathFont.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,37 +1,13 @@
 #pragma once
 
-#include "app/services/MathList.h"
+#include "math/MathParser.h"
 
 #include <QColor>
 #include <QSizeF>
 
 #include <memory>
-#include <optional>
 
 class QPainter;
-
-// Why a source could not be parsed. The first failure from the left decides the kind.
-enum class MathErrorKind {
-    mismatchedBraces,
-    unknownCommand,
-    characterNotFound,
-    missingDelimiter,
-    invalidDelimiter,
-    missingRight,
-    missingLeft,
-    invalidEnvironment,
-    missingEnvironment,
-    missingBegin,
-    missingEnd,
-    invalidNumberOfColumns,
-    other,
-};
-
-// A parse yields a math list or an error kind; a typesetter may also yield neither.
-struct MathParseResult {
-    std::optional<MathList> list;
-    std::optional<MathErrorKind> error;
-};
 
 // A formula laid out at a size and colour, ready to draw any number of times.
 class MathLayout {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/MathTypesetter.h"
+#include "math/MathTypesetter.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/QuendaTheme.h"
+#include "app/ui/QuendaTheme.h"
 
 #include <QImage>
 #include <QWidget>

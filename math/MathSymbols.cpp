@@ -1,4 +1,4 @@
-#include "app/services/MathSymbols.h"
+#include "math/MathSymbols.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,4 +1,4 @@
-#include "app/services/QuendaTheme.h"
+#include "app/ui/QuendaTheme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/services/MathFormulaView.h"
+#include "app/ui/MathFormulaView.h"
 
 #include "app/services/FormulaRenderer.h"
 

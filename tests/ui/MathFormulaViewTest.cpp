@@ -1,7 +1,7 @@
-#include "app/services/MathFormulaView.h"
+#include "app/ui/MathFormulaView.h"
 #include "app/services/FormulaRenderer.h"
 
-#include "FakeMathTypesetter.h"
+#include "support/FakeMathTypesetter.h"
 #include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
