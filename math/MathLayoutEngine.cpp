@@ -1,5 +1,6 @@
 #include "math/MathLayoutEngine.h"
 
+#include "math/MathEnvironments.h"
 #include "math/MathFont.h"
 
 #include <QPainter>
@@ -38,14 +39,23 @@ struct Box {
 };
 
 struct Style {
-    int level = 0; // 0 display, 1 text, 2 script, 3 scriptscript
+    MathStyle style = MathStyle::display;
     bool cramped = false;
 
-    Style superscript() const { return {level < 2 ? 2 : 3, cramped}; }
-    Style subscript() const { return {level < 2 ? 2 : 3, true}; }
-    Style numerator() const { return {level == 0 ? 1 : level == 1 ? 2 : 3, cramped}; }
-    Style denominator() const { return {level == 0 ? 1 : level == 1 ? 2 : 3, true}; }
-    Style crampedStyle() const { return {level, true}; }
+    bool isDisplay() const { return style == MathStyle::display; }
+    bool isScript() const { return style >= MathStyle::script; }
+    Style superscript() const { return {isScript() ? MathStyle::scriptScript : MathStyle::script, cramped}; }
+    Style subscript() const { return {superscript().style, true}; }
+    Style numerator() const { return {smaller(), cramped}; }
+    Style denominator() const { return {smaller(), true}; }
+    Style crampedStyle() const { return {style, true}; }
+
+private:
+    MathStyle smaller() const {
+        return style == MathStyle::display ? MathStyle::text
+               : style == MathStyle::text  ? MathStyle::script
+                                           : MathStyle::scriptScript;
+    }
 };
 
 // Inter-atom spacing in mu: 1 thin, 2 medium, 3 thick; +10 only in display and text style.
@@ -235,10 +245,6 @@ char32_t mapAlphabet(char32_t c, MathAlphabet alphabet) {
     return c;
 }
 
-bool isIntegral(char32_t c) {
-    return (c >= 0x222B && c <= 0x2233) || (c >= 0x2A0B && c <= 0x2A1C);
-}
-
 class Engine {
 public:
     Engine(MathFont& font, double size) : f(font), m_size(size) {}
@@ -249,21 +255,21 @@ private:
     MathFont& f;
     double m_size;
 
-    double factor(int level) const {
-        if (level < 2)
+    double factor(Style s) const {
+        if (!s.isScript())
             return 1;
-        return f.constant(level == 2 ? HB_OT_MATH_CONSTANT_SCRIPT_PERCENT_SCALE_DOWN
-                                     : HB_OT_MATH_CONSTANT_SCRIPT_SCRIPT_PERCENT_SCALE_DOWN) /
+        return f.constant(s.style == MathStyle::script ? HB_OT_MATH_CONSTANT_SCRIPT_PERCENT_SCALE_DOWN
+                                                       : HB_OT_MATH_CONSTANT_SCRIPT_SCRIPT_PERCENT_SCALE_DOWN) /
                100.0;
     }
-    double unit(Style s) const { return m_size * factor(s.level) / f.unitsPerEm(); }
-    double em(Style s) const { return m_size * factor(s.level); }
+    double unit(Style s) const { return m_size * factor(s) / f.unitsPerEm(); }
+    double em(Style s) const { return m_size * factor(s); }
     double k(hb_ot_math_constant_t c, Style s) const { return f.constant(c) * unit(s); }
     double axis(Style s) const { return k(HB_OT_MATH_CONSTANT_AXIS_HEIGHT, s); }
 
     Box glyphBox(hb_codepoint_t glyph, Style s, QRgb color, MathFont::FaceIndex face = MathFont::math) {
         const auto& m = f.metrics(glyph, face);
-        double u = m_size * factor(s.level) / f.unitsPerEm(face);
+        double u = m_size * factor(s) / f.unitsPerEm(face);
         Box box;
         box.width = m.advance * u;
         box.height = m.yMax * u;
@@ -279,8 +285,7 @@ private:
         return box;
     }
 
-    Box rule(double x, double y, double w, double h, QRgb color) {
-        Box box;
+    static void addRule(Box& box, double x, double y, double w, double h, QRgb color) {
         Item item;
         item.kind = Item::rule;
         item.x = x;
@@ -289,16 +294,12 @@ private:
         item.height = h;
         item.color = color;
         box.items.push_back(item);
-        return box;
-    }
-
-    void addRule(Box& box, double x, double y, double w, double h, QRgb color) {
-        box.append(rule(x, y, w, h, color), 0, 0);
     }
 
     Box symbol(const MathNode& node, Style s, QRgb color) {
         char32_t c = mapAlphabet(node.codePoint, node.alphabet);
-        int level = s.level >= 2 ? s.level - 1 : 0;
+        // The font's script-size alternates: 1 for script, 2 for scriptscript style.
+        const int level = s.isScript() ? int(s.style) - int(MathStyle::text) : 0;
         hb_codepoint_t g = f.glyph(c, level);
         if (!g && c != node.codePoint)
             g = f.glyph(node.codePoint, level);
@@ -326,7 +327,7 @@ private:
             face = MathFont::textMono;
         double advance = 0;
         auto glyphs = f.shapeText(text, face, advance);
-        double u = m_size * factor(s.level) / f.unitsPerEm(face);
+        double u = m_size * factor(s) / f.unitsPerEm(face);
         Box box;
         box.width = advance * u;
         for (const auto& g : glyphs) {
@@ -513,12 +514,13 @@ private:
     }
 
     Box fraction(const MathNode& node, Style s, QRgb color) {
-        if (node.forcedStyle == 0 || node.forcedStyle == 10)
-            s = {0, s.cramped};
-        else if (node.forcedStyle == 1)
-            s = {1, s.cramped};
-        bool display = s.level == 0;
-        Style numeratorStyle = node.forcedStyle == 10 ? Style{0, false} : s.numerator();
+        const MathFractionStyle forced = node.fractionStyle;
+        if (forced == MathFractionStyle::display || forced == MathFractionStyle::continued)
+            s = {MathStyle::display, s.cramped};
+        else if (forced == MathFractionStyle::text)
+            s = {MathStyle::text, s.cramped};
+        bool display = s.isDisplay();
+        Style numeratorStyle = forced == MathFractionStyle::continued ? Style{} : s.numerator();
         Box num = list(node.body, numeratorStyle, color);
         Box den = list(node.second, s.denominator(), color);
         double a = axis(s);
@@ -575,8 +577,8 @@ private:
     Box radical(const MathNode& node, Style s, QRgb color) {
         Box body = list(node.body, s.crampedStyle(), color);
         double t = k(HB_OT_MATH_CONSTANT_RADICAL_RULE_THICKNESS, s);
-        double gap = k(s.level == 0 ? HB_OT_MATH_CONSTANT_RADICAL_DISPLAY_STYLE_VERTICAL_GAP
-                                    : HB_OT_MATH_CONSTANT_RADICAL_VERTICAL_GAP,
+        double gap = k(s.isDisplay() ? HB_OT_MATH_CONSTANT_RADICAL_DISPLAY_STYLE_VERTICAL_GAP
+                                     : HB_OT_MATH_CONSTANT_RADICAL_VERTICAL_GAP,
                        s);
         double extra = k(HB_OT_MATH_CONSTANT_RADICAL_EXTRA_ASCENDER, s);
         double target = body.height + body.depth + gap + t;
@@ -590,7 +592,7 @@ private:
 
         Box box;
         if (!node.second.empty()) {
-            Style indexStyle{3, true};
+            Style indexStyle{MathStyle::scriptScript, true};
             Box index = list(node.second, indexStyle, color);
             double before = k(HB_OT_MATH_CONSTANT_RADICAL_KERN_BEFORE_DEGREE, s);
             double after = std::max(k(HB_OT_MATH_CONSTANT_RADICAL_KERN_AFTER_DEGREE, s), -index.width);
@@ -621,7 +623,7 @@ private:
         hb_codepoint_t g = f.glyph(node.codePoint);
         if (!g)
             return symbol(node, s, color);
-        if (s.level == 0) {
+        if (s.isDisplay()) {
             double minHeight = f.constant(HB_OT_MATH_CONSTANT_DISPLAY_OPERATOR_MIN_HEIGHT);
             for (const auto& v : f.variants(g, false)) {
                 if (v.advance >= minHeight) {
@@ -662,7 +664,7 @@ private:
             if (hb_codepoint_t flat = f.flattenedAccent(node.codePoint))
                 g = flat;
         Box mark = glyphBox(g, s, color);
-        if (node.flags & 1 || !single) {
+        if (node.wide || !single) {
             Box wide = horizontal(node.codePoint, base.width, s, color, true);
             if (!wide.items.empty())
                 mark = std::move(wide);
@@ -682,7 +684,7 @@ private:
     }
 
     Box overUnder(const MathNode& node, Style s, QRgb color) {
-        bool over = node.flags & 1;
+        const bool over = node.over;
         Box base = list(node.body, s, color);
         if (node.codePoint == 0) {
             // \overset / \underset: the label as a limit in script style.
@@ -751,16 +753,23 @@ private:
         return box;
     }
 
+    // How far a superscript's baseline rises; a simple glyph's scripts ignore its height.
+    double superscriptShift(const Box& nucleus, const Box& sup, Style s, bool simple) {
+        double shiftUp = k(
+            s.cramped ? HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP_CRAMPED : HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP, s);
+        return std::max({simple ? 0.0 : nucleus.height - k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BASELINE_DROP_MAX, s),
+                         shiftUp, sup.depth + k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BOTTOM_MIN, s)});
+    }
+
+    // How far a subscript's baseline drops, before its own height is taken into account.
+    double subscriptShift(const Box& nucleus, Style s, bool simple) {
+        return std::max(simple ? 0.0 : nucleus.depth + k(HB_OT_MATH_CONSTANT_SUBSCRIPT_BASELINE_DROP_MIN, s),
+                        k(HB_OT_MATH_CONSTANT_SUBSCRIPT_SHIFT_DOWN, s));
+    }
+
     Box scripts(Box nucleus, const MathNode& node, Style s, QRgb color) {
         bool isLargeOp = node.kind == K::largeOp;
-        bool useLimits = false;
-        if (isLargeOp) {
-            bool byDefault = node.codePoint == 0 ? node.flags == 1 : !isIntegral(node.codePoint);
-            useLimits = node.limits == 1 || (node.limits == 0 && byDefault && s.level == 0);
-        } else if (node.kind == K::overUnder && (node.flags & 2)) {
-            useLimits = true;
-        }
-        if (useLimits) {
+        if (node.limits == MathLimits::always || (node.limits == MathLimits::displayOnly && s.isDisplay())) {
             Box upper, lower;
             if (node.hasSup)
                 upper = list(node.sup, s.superscript(), color);
@@ -780,34 +789,22 @@ private:
         double right = std::max(nucleus.width, glyphWidth + italic);
         if (node.hasSup && !node.hasSub) {
             Box sup = list(node.sup, s.superscript(), color);
-            double shiftUp = k(s.cramped ? HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP_CRAMPED
-                                         : HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP,
-                               s);
-            double u =
-                std::max({simple ? 0.0 : nucleus.height - k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BASELINE_DROP_MAX, s),
-                          shiftUp, sup.depth + k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BOTTOM_MIN, s)});
+            double u = superscriptShift(nucleus, sup, s, simple);
             box.append(sup, supX, u);
             box.extend(u, sup);
             right = std::max(right, supX + sup.width);
         } else if (node.hasSub && !node.hasSup) {
             Box sub = list(node.sub, s.subscript(), color);
-            double v = std::max({simple ? 0.0 : nucleus.depth + k(HB_OT_MATH_CONSTANT_SUBSCRIPT_BASELINE_DROP_MIN, s),
-                                 k(HB_OT_MATH_CONSTANT_SUBSCRIPT_SHIFT_DOWN, s),
-                                 sub.height - k(HB_OT_MATH_CONSTANT_SUBSCRIPT_TOP_MAX, s)});
+            double v =
+                std::max(subscriptShift(nucleus, s, simple), sub.height - k(HB_OT_MATH_CONSTANT_SUBSCRIPT_TOP_MAX, s));
             box.append(sub, subX, -v);
             box.extend(-v, sub);
             right = std::max(right, subX + sub.width);
         } else if (node.hasSub && node.hasSup) {
             Box sup = list(node.sup, s.superscript(), color);
             Box sub = list(node.sub, s.subscript(), color);
-            double shiftUp = k(s.cramped ? HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP_CRAMPED
-                                         : HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP,
-                               s);
-            double u =
-                std::max({simple ? 0.0 : nucleus.height - k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BASELINE_DROP_MAX, s),
-                          shiftUp, sup.depth + k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BOTTOM_MIN, s)});
-            double v = std::max(simple ? 0.0 : nucleus.depth + k(HB_OT_MATH_CONSTANT_SUBSCRIPT_BASELINE_DROP_MIN, s),
-                                k(HB_OT_MATH_CONSTANT_SUBSCRIPT_SHIFT_DOWN, s));
+            double u = superscriptShift(nucleus, sup, s, simple);
+            double v = subscriptShift(nucleus, s, simple);
             double gapMin = k(HB_OT_MATH_CONSTANT_SUB_SUPERSCRIPT_GAP_MIN, s);
             double gap = (u - sup.depth) - (sub.height - v);
             if (gap < gapMin) {
@@ -835,42 +832,14 @@ private:
     Box table(const MathTable& t, Style outer, QRgb color);
 
     Box nucleus(const MathNode& node, Style s, QRgb color);
-
-    friend class TableBuilder;
 };
 
 Box Engine::table(const MathTable& t, Style outer, QRgb color) {
-    using E = MathEnvironment;
-    Style cellStyle{1, false};
-    double strutFactor = 1;
-    double columnGap = em(outer);
-    double rowGap = 0;
-    double edge = 0;
-    switch (t.environment) {
-    case E::dcases:
-    case E::aligned:
-    case E::gathered:
-    case E::lines:
-        cellStyle = {0, false};
-        break;
-    case E::smallmatrix:
-        cellStyle = {2, false};
-        strutFactor = 0.5;
-        columnGap = 0.28 * em(outer);
-        break;
-    case E::substack:
-        cellStyle = {outer.level < 2 ? 2 : 3, outer.cramped};
-        strutFactor = 0;
-        break;
-    default:
-        break;
-    }
-    if (t.environment == E::cases || t.environment == E::dcases || t.environment == E::rcases)
-        strutFactor = 1.2;
-    if (t.environment == E::aligned || t.environment == E::gathered || t.environment == E::lines)
-        rowGap = 0.3 * em(outer);
-    if (t.environment == E::array)
-        edge = 0.5 * em(outer);
+    const MathEnvironments::Rules& rules = MathEnvironments::rules(t.environment);
+    const Style cellStyle = rules.cellStyle ? Style{*rules.cellStyle, false} : outer.superscript();
+    const double columnGap = rules.columnGap * em(outer);
+    const double rowGap = rules.rowGap * (rules.cellStyle ? em(outer) : em(cellStyle));
+    const double edge = rules.edge * em(outer);
 
     size_t columns = 0;
     for (const auto& row : t.rows)
@@ -879,30 +848,29 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     std::vector<double> widths(columns, 0);
     for (size_t r = 0; r < t.rows.size(); ++r) {
         for (size_t c = 0; c < t.rows[r].size(); ++c) {
-            bool leadingOrd = t.environment == E::aligned && c % 2 == 1;
+            bool leadingOrd = rules.pairedColumns && c % 2 == 1;
             cells[r].push_back(list(t.rows[r][c], cellStyle, color, leadingOrd));
             widths[c] = std::max(widths[c], cells[r].back().width);
         }
     }
     auto alignment = [&](size_t c) -> char {
-        switch (t.environment) {
-        case E::cases:
-        case E::dcases:
-        case E::rcases:
+        switch (rules.alignment) {
+        case MathEnvironments::ColumnAlignment::left:
             return 'l';
-        case E::aligned:
+        case MathEnvironments::ColumnAlignment::rightLeftPairs:
             return c % 2 == 0 ? 'r' : 'l';
-        case E::array:
+        case MathEnvironments::ColumnAlignment::fromFormat:
             return c < size_t(t.columnAlignment.size()) ? char(t.columnAlignment[int(c)].unicode()) : 'c';
-        default:
-            return 'c';
+        case MathEnvironments::ColumnAlignment::centre:
+            break;
         }
+        return 'c';
     };
     std::vector<double> columnX(columns, 0);
     double x = edge;
     for (size_t c = 0; c < columns; ++c) {
         if (c > 0) {
-            bool pairGap = t.environment == E::aligned && c % 2 == 1;
+            bool pairGap = rules.pairedColumns && c % 2 == 1;
             x += pairGap ? 0 : columnGap;
         }
         columnX[c] = x;
@@ -910,12 +878,8 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     }
     double totalWidth = x + edge;
 
-    double strutHeight = 0.84 * em(outer) * strutFactor, strutDepth = 0.36 * em(outer) * strutFactor;
-    if (t.environment == E::substack) {
-        strutHeight = 0;
-        strutDepth = 0;
-        rowGap = 0.1 * em(cellStyle);
-    }
+    const double strutHeight = 0.84 * em(outer) * rules.strutFactor;
+    const double strutDepth = 0.36 * em(outer) * rules.strutFactor;
     std::vector<double> heights(t.rows.size()), depths(t.rows.size());
     double total = 0;
     for (size_t r = 0; r < t.rows.size(); ++r) {
@@ -966,42 +930,8 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
         addRule(box, 0, boundaries[before] - thickness / 2, totalWidth, thickness, color);
     }
 
-    char32_t left = 0, right = 0;
-    switch (t.environment) {
-    case E::pmatrix:
-        left = '(';
-        right = ')';
-        break;
-    case E::bmatrix:
-        left = '[';
-        right = ']';
-        break;
-    case E::Bmatrix:
-        left = '{';
-        right = '}';
-        break;
-    case E::vmatrix:
-        left = '|';
-        right = '|';
-        break;
-    case E::Vmatrix:
-        left = 0x2016;
-        right = 0x2016;
-        break;
-    case E::cases:
-    case E::dcases:
-        left = '{';
-        right = '.';
-        break;
-    case E::rcases:
-        left = '.';
-        right = '}';
-        break;
-    default:
-        break;
-    }
-    if (left || right)
-        return fence(left, {box}, {}, right, outer, color);
+    if (rules.left || rules.right)
+        return fence(rules.left, {box}, {}, rules.right, outer, color);
     return box;
 }
 
@@ -1030,15 +960,15 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
     }
     case K::bigDelimiter:
         // The font's size variants sit a hair under 1.2, 1.8, 2.4 and 3 em.
-        return delimiter(node.codePoint, node.number * 0.99 * em(s), s, color);
+        return delimiter(node.codePoint, node.sizeEm * 0.99 * em(s), s, color);
     case K::accent:
         return accent(node, s, color);
     case K::overUnder:
         return overUnder(node, s, color);
     case K::lineOver: {
-        Box base = list(node.body, node.flags ? s.crampedStyle() : s, color);
+        Box base = list(node.body, node.over ? s.crampedStyle() : s, color);
         Box box = base;
-        if (node.flags) {
+        if (node.over) {
             double gap = k(HB_OT_MATH_CONSTANT_OVERBAR_VERTICAL_GAP, s);
             double t = k(HB_OT_MATH_CONSTANT_OVERBAR_RULE_THICKNESS, s);
             addRule(box, 0, base.height + gap, base.width, t, color);
@@ -1077,21 +1007,23 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         return text(node.text, node.alphabet, s, color);
     case K::space: {
         Box box;
-        box.width = node.number * em(s);
+        box.width = node.sizeEm * em(s);
         return box;
     }
     case K::table:
-        return node.tables.empty() ? Box{} : table(node.tables.front(), s, color);
+        return node.table ? table(*node.table, s, color) : Box{};
     case K::phantom: {
         Box body = list(node.body, s, color);
         Box box;
-        box.width = (node.flags & 1) ? body.width : 0;
-        box.height = (node.flags & 2) ? body.height : 0;
-        box.depth = (node.flags & 2) ? body.depth : 0;
+        const bool keepWidth = node.phantom != MathPhantom::height;
+        const bool keepHeight = node.phantom != MathPhantom::width;
+        box.width = keepWidth ? body.width : 0;
+        box.height = keepHeight ? body.height : 0;
+        box.depth = keepHeight ? body.depth : 0;
         return box;
     }
     case K::boxed: {
-        Box body = list(node.body, {std::min(s.level, 1), s.cramped}, color);
+        Box body = list(node.body, {std::min(s.style, MathStyle::text), s.cramped}, color);
         double pad = 0.3 * em(s), t = 0.04 * em(s);
         Box box;
         box.width = body.width + 2 * (pad + t);
@@ -1136,7 +1068,7 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
     atoms.reserve(nodes.size());
     for (const MathNode& node : nodes) {
         if (node.kind == K::styleChange) {
-            s = {int(node.number), false};
+            s = {node.style, false};
             continue;
         }
         if (node.kind == K::colorChange) {
@@ -1182,7 +1114,7 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
             MathAtomType before = last == -2 ? MathAtomType::ord : atoms[last].type;
             int code = spacing[int(before)][int(atom.type)];
             int muCount = code % 10 == 1 ? 3 : code % 10 == 2 ? 4 : code % 10 == 3 ? 5 : 0;
-            if (code >= 10 && atom.style.level >= 2)
+            if (code >= 10 && atom.style.isScript())
                 muCount = 0;
             result.width += muCount * em(atom.style) / 18;
         }
@@ -1215,7 +1147,7 @@ bool layout(const MathList& list, double fontSize, Formula& result) {
     if (!font)
         return false;
     Engine engine(*font, fontSize);
-    Box box = engine.list(list, {0, false}, 0);
+    Box box = engine.list(list, Style{}, 0);
     result.width = box.width;
     result.height = box.height;
     result.depth = box.depth;

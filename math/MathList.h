@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The math list: what the parser makes of a LaTeX math source and the layout engine turns into boxes.
@@ -25,6 +26,19 @@ enum class MathAlphabet {
     boldSymbol
 };
 
+// TeX's four styles, from the largest.
+enum class MathStyle { display, text, script, scriptScript };
+
+// \dfrac and \tfrac force their style; \cfrac forces display style and keeps its numerator in it.
+enum class MathFractionStyle { automatic, display, text, continued };
+
+// What a phantom keeps of its invisible body.
+enum class MathPhantom { widthAndHeight, width, height };
+
+// Where scripts go: beside the nucleus, above and below it in display style only, or always above and below.
+enum class MathLimits { beside, displayOnly, always };
+
+// Every table-like construct; the rules of each are in MathEnvironments.h.
 enum class MathEnvironment {
     matrix,
     pmatrix,
@@ -37,6 +51,7 @@ enum class MathEnvironment {
     dcases,
     rcases,
     aligned,
+    alignedAt,
     gathered,
     array,
     substack,
@@ -58,21 +73,21 @@ struct MathNode {
     enum class Kind {
         symbol,       // codePoint in `alphabet`
         group,        // body, laid out as one Ord sub-formula
-        fraction,     // body over second; `rule` false for \binom-like stacks; delimiters in left/right
+        fraction,     // body over second; delimiters in left/right
         radical,      // body under the surd, second the degree (may be empty)
-        largeOp,      // a big operator glyph (codePoint) or a named function (text)
+        largeOp,      // a big operator glyph (codePoint) or a named function (text, or body when empty)
         fenced,       // \left left body (\middle segment)* \right right; segments in `cells`
-        bigDelimiter, // \big-like: codePoint at size `number` (em)
-        accent,       // mark codePoint over body; `flags` wide
-        overUnder,    // body with second above (flags & over) or below; codePoint a stretchy brace/arrow or 0
-        lineOver,     // \overline (flags 1) or \underline (flags 0)
+        bigDelimiter, // \big-like: codePoint at `sizeEm`
+        accent,       // mark codePoint over body
+        overUnder,    // body with second above or below; codePoint a stretchy brace or arrow, or 0
+        lineOver,     // \overline or \underline
         arrowLabel,   // \xrightarrow-like: arrow codePoint, second above, third below
         text,         // text run in `alphabet`
-        space,        // horizontal space of `number` em (mu already converted)
-        styleChange,  // the rest of the list in style `number` (0 D, 1 T, 2 S, 3 SS)
+        space,        // horizontal space of `sizeEm` (mu already converted)
+        styleChange,  // the rest of the list in `style`
         colorChange,  // the rest of the list in `color`
         table,        // an environment
-        phantom,      // invisible body; flags: 1 keep width, 2 keep height
+        phantom,      // invisible body
         boxed,        // body in a frame
         negation,     // \not: a slash over the next atom
     };
@@ -84,15 +99,18 @@ struct MathNode {
     char32_t left = 0, right = 0; // delimiters of fractions and fenced lists (0: none, '.' null delimiter)
     std::vector<char32_t> middles;
     QString text;
-    double number = 0;
-    int flags = 0;
-    int limits = 0; // large operators: 0 automatic, 1 \limits, -1 \nolimits
-    bool rule = true;
-    int forcedStyle = -1; // fractions: \dfrac 0, \tfrac 1; cfrac 10
+    double sizeEm = 0;                                              // space, bigDelimiter
+    MathStyle style = MathStyle::display;                           // styleChange
+    MathFractionStyle fractionStyle = MathFractionStyle::automatic; // fraction
+    bool rule = true;                                               // fraction: false for \binom-like stacks
+    bool over = false;                                              // overUnder, lineOver: above the body
+    bool wide = false;                                              // accent: stretched over the whole body
+    MathPhantom phantom = MathPhantom::widthAndHeight;              // phantom
+    MathLimits limits = MathLimits::beside;
     QRgb color = 0;
     MathList body, second, third;
     std::vector<MathList> cells; // fenced segments
     MathList sup, sub;
     bool hasSup = false, hasSub = false;
-    std::vector<MathTable> tables; // at most one
+    std::optional<MathTable> table;
 };

@@ -1,12 +1,14 @@
 #include "math/MathParser.h"
 
+#include "math/MathCommands.h"
+#include "math/MathEnvironments.h"
 #include "math/MathSymbols.h"
 
 #include <QColor>
 
 #include <algorithm>
-#include <array>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -22,14 +24,11 @@ enum class OpenerKind { brace, left, environment, bracket };
 
 struct Opener {
     OpenerKind kind;
-    std::string environment;
     bool closesWithBrace = false; // \substack{...}: an environment whose end is a brace
 };
 
 // How a list ended: the closer that was read (and consumed).
 enum class ListEnd { input, brace, right, middle, end, ampersand, newline, bracket };
-
-constexpr double mu = 1.0 / 18.0;
 
 bool isLetter(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -55,105 +54,6 @@ MathAtomType typeOf(MathSymbols::SymbolClass c) {
     default:
         return MathAtomType::ord;
     }
-}
-
-struct EnvironmentInfo {
-    const char* name;
-    MathEnvironment environment;
-    int maxColumns; // 0: unlimited; -1: from the array column format; -2: twice the number argument (alignat)
-};
-
-constexpr std::array<EnvironmentInfo, 26> environments{{
-    {"alignat", MathEnvironment::aligned, -2},   {"alignat*", MathEnvironment::aligned, -2},
-    {"alignedat", MathEnvironment::aligned, -2}, {"matrix", MathEnvironment::matrix, 0},
-    {"pmatrix", MathEnvironment::pmatrix, 0},    {"bmatrix", MathEnvironment::bmatrix, 0},
-    {"Bmatrix", MathEnvironment::Bmatrix, 0},    {"vmatrix", MathEnvironment::vmatrix, 0},
-    {"Vmatrix", MathEnvironment::Vmatrix, 0},    {"smallmatrix", MathEnvironment::smallmatrix, 0},
-    {"cases", MathEnvironment::cases, 2},        {"dcases", MathEnvironment::dcases, 2},
-    {"rcases", MathEnvironment::rcases, 2},      {"drcases", MathEnvironment::rcases, 2},
-    {"aligned", MathEnvironment::aligned, 0},    {"align", MathEnvironment::aligned, 0},
-    {"align*", MathEnvironment::aligned, 0},     {"split", MathEnvironment::aligned, 0},
-    {"gathered", MathEnvironment::gathered, 1},  {"gather", MathEnvironment::gathered, 1},
-    {"gather*", MathEnvironment::gathered, 1},   {"equation", MathEnvironment::gathered, 1},
-    {"equation*", MathEnvironment::gathered, 1}, {"array", MathEnvironment::array, -1},
-    {"darray", MathEnvironment::array, -1},      {"subarray", MathEnvironment::array, -1},
-}};
-
-const EnvironmentInfo* findEnvironment(const std::string& name) {
-    for (const auto& e : environments)
-        if (name == e.name)
-            return &e;
-    return nullptr;
-}
-
-// Named functions, upright; those flagged take limits in display style.
-struct NamedFunction {
-    const char* command;
-    const char* text;
-    bool limits;
-};
-
-constexpr std::array<NamedFunction, 42> namedFunctions{{
-    {"arcsin", "arcsin", false},
-    {"arccos", "arccos", false},
-    {"arctan", "arctan", false},
-    {"arctg", "arctg", false},
-    {"arcctg", "arcctg", false},
-    {"arg", "arg", false},
-    {"ch", "ch", false},
-    {"cos", "cos", false},
-    {"cosec", "cosec", false},
-    {"cosh", "cosh", false},
-    {"cot", "cot", false},
-    {"cotg", "cotg", false},
-    {"coth", "coth", false},
-    {"csc", "csc", false},
-    {"ctg", "ctg", false},
-    {"cth", "cth", false},
-    {"deg", "deg", false},
-    {"dim", "dim", false},
-    {"exp", "exp", false},
-    {"hom", "hom", false},
-    {"ker", "ker", false},
-    {"lg", "lg", false},
-    {"ln", "ln", false},
-    {"log", "log", false},
-    {"sec", "sec", false},
-    {"sh", "sh", false},
-    {"sin", "sin", false},
-    {"sinh", "sinh", false},
-    {"tan", "tan", false},
-    {"tanh", "tanh", false},
-    {"tg", "tg", false},
-    {"th", "th", false},
-    {"det", "det", true},
-    {"gcd", "gcd", true},
-    {"Pr", "Pr", true},
-    {"lim", "lim", true},
-    {"liminf", "lim\u2009inf", true},
-    {"limsup", "lim\u2009sup", true},
-    {"max", "max", true},
-    {"min", "min", true},
-    {"sup", "sup", true},
-    {"inf", "inf", true},
-}};
-
-constexpr std::array<NamedFunction, 5> namedLimitFunctions{{
-    {"argmax", "arg\u2009max", true},
-    {"argmin", "arg\u2009min", true},
-    {"injlim", "inj\u2009lim", true},
-    {"projlim", "proj\u2009lim", true},
-    {"plim", "plim", true},
-}};
-
-const NamedFunction* findNamedFunction(const std::string& name) {
-    for (const auto& f : namedFunctions)
-        if (name == f.command)
-            return &f;
-    for (const auto& f : namedLimitFunctions)
-        if (name == f.command)
-            return &f;
-    return nullptr;
 }
 
 // Precomposed negations used by \not when the font has them.
@@ -260,14 +160,11 @@ public:
             lines.pop_back(); // a final row break adds no line
         if (lines.size() == 1)
             return std::move(lines.front());
-        MathNode node;
-        node.kind = MathNode::Kind::table;
         MathTable table;
         table.environment = MathEnvironment::lines;
         for (auto& line : lines)
             table.rows.push_back({std::move(line)});
-        node.tables.push_back(std::move(table));
-        return {std::move(node)};
+        return {tableNode(std::move(table))};
     }
 
 private:
@@ -399,8 +296,6 @@ private:
             }
             if (c == '&') {
                 checkCloser(OpenerKind::environment, MathErrorKind::missingEnvironment);
-                if (m_stack.back().closesWithBrace)
-                    fail(MathErrorKind::invalidNumberOfColumns);
                 ++m_pos;
                 return ListEnd::ampersand;
             }
@@ -443,7 +338,7 @@ private:
                         m_tables.back()->horizontalRulesBefore.push_back(int(m_tables.back()->rows.size()) - 1);
                     continue;
                 }
-                if (name == "over" || name == "choose" || name == "atop" || name == "brace" || name == "brack") {
+                if (const MathCommands::Fraction* kind = MathCommands::findInfix(name)) {
                     ++m_pos;
                     readCommandName();
                     if (infix.present)
@@ -451,19 +346,7 @@ private:
                     infix.present = true;
                     infix.numerator = std::move(out);
                     out.clear();
-                    infix.node.kind = MathNode::Kind::fraction;
-                    infix.node.type = MathAtomType::inner;
-                    infix.node.rule = name == "over";
-                    if (name == "choose") {
-                        infix.node.left = '(';
-                        infix.node.right = ')';
-                    } else if (name == "brace") {
-                        infix.node.left = '{';
-                        infix.node.right = '}';
-                    } else if (name == "brack") {
-                        infix.node.left = '[';
-                        infix.node.right = ']';
-                    }
+                    infix.node = fractionNode(*kind);
                     continue;
                 }
             }
@@ -532,7 +415,7 @@ private:
                     fail(MathErrorKind::other);
                 ++m_pos;
                 readCommandName();
-                node.limits = name == "limits" ? 1 : -1;
+                node.limits = name == "limits" ? MathLimits::always : MathLimits::beside;
             } else {
                 return;
             }
@@ -595,7 +478,7 @@ private:
     // After "{": the list up to the matching "}".
     MathList parseGroupBody() {
         MathAlphabet saved = m_alphabet;
-        m_stack.push_back({OpenerKind::brace, {}});
+        m_stack.push_back({OpenerKind::brace});
         MathList list;
         parseList(list);
         m_stack.pop_back();
@@ -622,7 +505,7 @@ private:
             return std::nullopt;
         ++m_pos;
         MathAlphabet saved = m_alphabet;
-        m_stack.push_back({OpenerKind::bracket, {}});
+        m_stack.push_back({OpenerKind::bracket});
         MathList list;
         parseList(list);
         m_stack.pop_back();
@@ -641,7 +524,7 @@ private:
     static MathNode space(double em) {
         MathNode node;
         node.kind = MathNode::Kind::space;
-        node.number = em;
+        node.sizeEm = em;
         return node;
     }
 
@@ -726,12 +609,9 @@ private:
         if (c == '\\') {
             ++m_pos;
             std::string name = readCommandName();
-            if (name == "{" || name == "lbrace")
-                return '{';
-            if (name == "}" || name == "rbrace")
-                return '}';
-            if (name == "|")
-                return 0x2016;
+            if (const MathCommands::Command* command = MathCommands::find(name))
+                if (const auto* glyph = std::get_if<MathCommands::Symbol>(command))
+                    return glyph->codePoint; // \{ \lbrace \|...
             const auto* entry = MathSymbols::find(name);
             if (!entry) {
                 if (isKnownCommand(name))
@@ -802,7 +682,7 @@ private:
         else if (unit == "ex")
             em = value * 0.431;
         else if (unit == "mu")
-            em = value * mu;
+            em = value * MathCommands::mu;
         else if (unit == "pt")
             em = value / 10;
         else
@@ -861,7 +741,7 @@ private:
         ++m_pos;
         std::u32string text;
         int depth = 1;
-        m_stack.push_back({OpenerKind::brace, {}});
+        m_stack.push_back({OpenerKind::brace});
         for (;;) {
             if (atEnd())
                 fail(blame(m_stack.back()));
@@ -883,10 +763,8 @@ private:
                     while (!atEnd() && isLetter(m_text[m_pos]))
                         name += char(m_text[m_pos++]);
                     // Nested text font commands keep their argument's text.
-                    static const char* const textFonts[] = {"textbf", "textit", "textrm",     "textsf", "texttt",
-                                                            "textup", "textmd", "textnormal", "emph",   "text"};
-                    bool known = std::find_if(std::begin(textFonts), std::end(textFonts),
-                                              [&](const char* s) { return name == s; }) != std::end(textFonts);
+                    const MathCommands::Command* command = MathCommands::find(name);
+                    const bool known = command && std::holds_alternative<MathCommands::TextRun>(*command);
                     if (name == "space" || name == "quad") {
                         text += name == "quad" ? U"\u2003" : U" ";
                     } else if (!known) {
@@ -911,11 +789,12 @@ private:
         node.kind = MathNode::Kind::largeOp;
         node.type = MathAtomType::op;
         node.text = text;
-        node.flags = limits ? 1 : 0;
+        node.limits = limits ? MathLimits::displayOnly : MathLimits::beside;
         return node;
     }
 
-    MathNode parseEnvironment() {
+    // "{name}" after \begin or \end.
+    std::string readEnvironmentName() {
         skipSpace();
         if (peek() != '{')
             fail(MathErrorKind::missingEnvironment);
@@ -923,22 +802,25 @@ private:
         std::string name;
         while (!atEnd() && (isLetter(m_text[m_pos]) || m_text[m_pos] == '*'))
             name += char(m_text[m_pos++]);
-        if (peek() != '}') {
-            if (name.empty() && !atEnd() && m_text[m_pos] == ' ')
-                fail(MathErrorKind::missingEnvironment);
+        if (peek() != '}')
             fail(name.empty() ? MathErrorKind::missingEnvironment : MathErrorKind::characterNotFound);
-        }
         ++m_pos;
         if (name.empty())
             fail(MathErrorKind::missingEnvironment);
-        const EnvironmentInfo* info = findEnvironment(name);
-        if (!info)
-            fail(MathErrorKind::invalidEnvironment);
+        return name;
+    }
 
-        MathTable table;
-        table.environment = info->environment;
-        int maxColumns = info->maxColumns;
-        if (maxColumns == -2) {
+    // The most cells a row of `table` may hold (0: any), reading the argument that sets it.
+    int readColumnLimit(MathTable& table) {
+        using MathEnvironments::ColumnLimit;
+        switch (MathEnvironments::rules(table.environment).columns) {
+        case ColumnLimit::any:
+            return 0;
+        case ColumnLimit::one:
+            return 1;
+        case ColumnLimit::two:
+            return 2;
+        case ColumnLimit::fromPairs: {
             skipSpace();
             if (peek() != '{')
                 fail(MathErrorKind::invalidNumberOfColumns);
@@ -946,28 +828,33 @@ private:
             int pairs = QString::fromStdU32String(parseRawArgument()).trimmed().toInt(&ok);
             if (!ok || pairs < 1)
                 fail(MathErrorKind::invalidNumberOfColumns);
-            maxColumns = 2 * pairs;
-        } else if (maxColumns < 0) {
-            skipSpace();
-            if (peek() != '{')
-                fail(MathErrorKind::invalidNumberOfColumns);
-            std::u32string format = parseRawArgument();
-            maxColumns = 0;
-            for (char32_t c : format) {
-                if (c == 'l' || c == 'c' || c == 'r') {
-                    table.columnAlignment += QChar(char16_t(c));
-                    ++maxColumns;
-                } else if (c == '|') {
-                    table.verticalRulesBefore.push_back(maxColumns);
-                } else if (c != ' ') {
-                    fail(MathErrorKind::invalidNumberOfColumns);
-                }
-            }
-            if (maxColumns == 0)
-                fail(MathErrorKind::invalidNumberOfColumns);
+            return 2 * pairs;
         }
+        case ColumnLimit::fromFormat:
+            break;
+        }
+        skipSpace();
+        if (peek() != '{')
+            fail(MathErrorKind::invalidNumberOfColumns);
+        std::u32string format = parseRawArgument();
+        int columns = 0;
+        for (char32_t c : format) {
+            if (c == 'l' || c == 'c' || c == 'r') {
+                table.columnAlignment += QChar(char16_t(c));
+                ++columns;
+            } else if (c == '|') {
+                table.verticalRulesBefore.push_back(columns);
+            } else if (c != ' ') {
+                fail(MathErrorKind::invalidNumberOfColumns);
+            }
+        }
+        if (columns == 0)
+            fail(MathErrorKind::invalidNumberOfColumns);
+        return columns;
+    }
 
-        m_stack.push_back({OpenerKind::environment, name});
+    // The rows of a table up to the closer of its opener, which is read.
+    void parseRows(MathTable& table, int maxColumns) {
         m_tables.push_back(&table);
         table.rows.emplace_back();
         for (;;) {
@@ -983,34 +870,335 @@ private:
                 table.rows.emplace_back();
                 continue;
             }
-            // \end: its name must be the one begun.
-            skipSpace();
-            if (peek() != '{')
-                fail(MathErrorKind::missingEnvironment);
-            ++m_pos;
-            std::string endName;
-            while (!atEnd() && (isLetter(m_text[m_pos]) || m_text[m_pos] == '*'))
-                endName += char(m_text[m_pos++]);
-            if (peek() != '}')
-                fail(endName.empty() ? MathErrorKind::missingEnvironment : MathErrorKind::characterNotFound);
-            ++m_pos;
-            if (endName.empty())
-                fail(MathErrorKind::missingEnvironment);
-            if (endName != name)
-                fail(MathErrorKind::invalidEnvironment);
             break;
         }
         m_tables.pop_back();
+    }
+
+    static MathNode tableNode(MathTable table) {
+        MathNode node;
+        node.kind = MathNode::Kind::table;
+        node.table = std::move(table);
+        return node;
+    }
+
+    // A fraction without its numerator and denominator.
+    static MathNode fractionNode(const MathCommands::Fraction& kind) {
+        MathNode node;
+        node.kind = MathNode::Kind::fraction;
+        node.type = MathAtomType::inner;
+        node.rule = kind.rule;
+        node.fractionStyle = kind.style;
+        node.left = kind.left;
+        node.right = kind.right;
+        return node;
+    }
+
+    // Reads the command `name` after its backslash. Returns true when it made `node`, false when it added
+    // what it made to `out` itself or only changed the rest of the list.
+    bool parseCommand(const std::string& name, MathNode& node, MathList& out) {
+        if (const MathCommands::Command* command = MathCommands::find(name))
+            return std::visit([&](const auto& c) { return run(c, node, out); }, *command);
+        const auto* entry = MathSymbols::find(name);
+        if (!entry)
+            fail(MathErrorKind::unknownCommand);
+        node = symbolCommand(*entry, name);
+        return true;
+    }
+
+    // Single glyphs, big operators and accents from the symbol table.
+    MathNode symbolCommand(const MathSymbols::Entry& entry, const std::string& name) {
+        using C = MathSymbols::SymbolClass;
+        MathNode node;
+        if (entry.symbolClass == C::accent) {
+            const bool brace = entry.codePoint == 0x23DE || entry.codePoint == 0x23DF;
+            const bool stretchy =
+                brace || entry.codePoint == 0x2190 || entry.codePoint == 0x2192 || entry.codePoint == 0x2194;
+            node.kind = stretchy ? MathNode::Kind::overUnder : MathNode::Kind::accent;
+            node.codePoint = entry.codePoint;
+            if (stretchy) {
+                node.over = name.rfind("under", 0) != 0;
+                if (brace)
+                    node.limits = MathLimits::always; // its scripts become labels
+            } else {
+                node.wide = name.rfind("wide", 0) == 0;
+            }
+            node.body = parseArgument();
+            return node;
+        }
+        if (entry.symbolClass == C::space)
+            return space(0.333);
+        if (entry.symbolClass == C::op) {
+            node.kind = MathNode::Kind::largeOp;
+            node.type = MathAtomType::op;
+            node.codePoint = entry.codePoint;
+            // Integrals keep their scripts beside them even in display style.
+            const bool integral = (entry.codePoint >= 0x222B && entry.codePoint <= 0x2233) ||
+                                  (entry.codePoint >= 0x2A0B && entry.codePoint <= 0x2A1C);
+            node.limits = integral ? MathLimits::beside : MathLimits::displayOnly;
+            return node;
+        }
+        node = symbol(entry.codePoint, typeOf(entry.symbolClass));
+        // Greek and other letters follow the alphabet of their group (\mathbf{\alpha}).
+        node.alphabet = m_alphabet;
+        return node;
+    }
+
+    // What each kind of command does.
+
+    bool run(const MathCommands::Fraction& kind, MathNode& node, MathList&) {
+        node = fractionNode(kind);
+        node.body = parseArgument();
+        node.second = parseArgument();
+        return true;
+    }
+
+    bool run(const MathCommands::BigDelimiter& big, MathNode& node, MathList&) {
+        node.kind = MathNode::Kind::bigDelimiter;
+        node.sizeEm = big.sizeEm;
+        node.type = big.type;
+        node.codePoint = parseDelimiter();
+        return true;
+    }
+
+    bool run(const MathCommands::ExtensibleArrow& arrow, MathNode& node, MathList&) {
+        node.kind = MathNode::Kind::arrowLabel;
+        node.type = MathAtomType::rel;
+        node.codePoint = arrow.codePoint;
+        if (auto below = parseOptionalArgument())
+            node.third = std::move(*below);
+        node.second = parseArgument();
+        return true;
+    }
+
+    bool run(const MathCommands::Line& line, MathNode& node, MathList&) {
+        node.kind = MathNode::Kind::lineOver;
+        node.over = line.over;
+        node.body = parseArgument();
+        return true;
+    }
+
+    bool run(const MathCommands::Stack& stack, MathNode& node, MathList&) {
+        node.kind = MathNode::Kind::overUnder;
+        node.over = stack.over;
+        node.second = parseArgument();
+        node.body = parseArgument();
+        if (stack.relation)
+            node.type = MathAtomType::rel;
+        else if (node.body.size() == 1)
+            node.type = node.body.front().type; // \underset{x}{\lim} stays an operator
+        return true;
+    }
+
+    bool run(const MathCommands::Phantom& phantom, MathNode& node, MathList&) {
+        node.kind = MathNode::Kind::phantom;
+        node.phantom = phantom.keeps;
+        node.body = parseArgument();
+        return true;
+    }
+
+    bool run(const MathCommands::TextRun& text, MathNode& node, MathList&) {
+        node = textRun(text.alphabet);
+        return true;
+    }
+
+    bool run(const MathCommands::AlphabetArgument& font, MathNode& node, MathList&) {
+        node = groupOf(parseArgumentIn(font.alphabet));
+        return true;
+    }
+
+    bool run(const MathCommands::AlphabetSwitch& font, MathNode&, MathList&) {
+        m_alphabet = font.alphabet;
+        return false;
+    }
+
+    bool run(const MathCommands::StyleSwitch& style, MathNode&, MathList& out) {
+        MathNode change;
+        change.kind = MathNode::Kind::styleChange;
+        change.style = style.style;
+        out.push_back(std::move(change));
+        return false;
+    }
+
+    bool run(const MathCommands::AtomClass& atom, MathNode& node, MathList&) {
+        node = groupOf(parseArgument(), atom.type);
+        return true;
+    }
+
+    bool run(const MathCommands::NamedOperator& name, MathNode& node, MathList&) {
+        node = namedOperator(QString::fromUtf8(name.text), name.limits);
+        return true;
+    }
+
+    bool run(const MathCommands::OperatorName& name, MathNode& node, MathList&) {
+        node = namedOperator({}, name.limits);
+        node.body = parseArgumentIn(MathAlphabet::roman);
+        return true;
+    }
+
+    bool run(const MathCommands::Modulo& modulo, MathNode& node, MathList& out) {
+        out.push_back(space(1.0));
+        MathList body;
+        if (modulo.parentheses)
+            body.push_back(symbol('(', MathAtomType::open));
+        if (modulo.word) {
+            body.push_back(modWord());
+            body.push_back(space(6 * MathCommands::mu));
+        }
+        for (auto& n : parseArgument())
+            body.push_back(std::move(n));
+        if (modulo.parentheses)
+            body.push_back(symbol(')', MathAtomType::close));
+        node = groupOf(std::move(body));
+        return true;
+    }
+
+    bool run(const MathCommands::Space& width, MathNode& node, MathList&) {
+        node = space(width.em);
+        return true;
+    }
+
+    bool run(const MathCommands::Symbol& glyph, MathNode& node, MathList&) {
+        node = symbol(glyph.codePoint, glyph.type);
+        return true;
+    }
+
+    bool run(MathCommands::Construct construct, MathNode& node, MathList& out) {
+        using C = MathCommands::Construct;
+        switch (construct) {
+        case C::radical:
+            node.kind = MathNode::Kind::radical;
+            if (auto index = parseOptionalArgument())
+                node.second = std::move(*index);
+            node.body = parseArgument();
+            return true;
+        case C::fenced:
+            node = parseFenced();
+            return true;
+        case C::boxed:
+            node.kind = MathNode::Kind::boxed;
+            node.body = parseArgument();
+            return true;
+        case C::substack:
+            node = parseSubstack();
+            return true;
+        case C::mathStrut:
+            node.kind = MathNode::Kind::phantom;
+            node.phantom = MathPhantom::height;
+            node.body.push_back(symbol('(', MathAtomType::open));
+            return true;
+        case C::colorSwitch:
+            out.push_back(colorChange());
+            return false;
+        case C::textColor: {
+            MathList body;
+            body.push_back(colorChange());
+            for (auto& n : parseArgument())
+                body.push_back(std::move(n));
+            node = groupOf(std::move(body));
+            return true;
+        }
+        case C::binaryMod:
+            node = modWord();
+            node.type = MathAtomType::bin;
+            return true;
+        case C::negation:
+            node = parseNegation();
+            return true;
+        case C::environment:
+            node = parseEnvironment();
+            return true;
+        case C::misplacedLimits:
+            break;
+        case C::spaceArgument:
+            node = space(parseDimension(parseRawArgument()));
+            return true;
+        case C::kern:
+            node = space(parseInlineDimension());
+            return true;
+        case C::textBox:
+            node = textRun(MathAlphabet::roman);
+            return true;
+        }
+        fail(MathErrorKind::other);
+    }
+
+    static MathNode modWord() {
+        MathNode word;
+        word.kind = MathNode::Kind::text;
+        word.alphabet = MathAlphabet::roman;
+        word.text = QStringLiteral("mod");
+        return word;
+    }
+
+    MathNode colorChange() {
+        MathNode change;
+        change.kind = MathNode::Kind::colorChange;
+        change.color = parseColor();
+        return change;
+    }
+
+    MathNode parseFenced() {
+        MathNode node;
+        node.kind = MathNode::Kind::fenced;
+        node.type = MathAtomType::inner;
+        node.left = parseDelimiter();
+        m_stack.push_back({OpenerKind::left});
+        for (;;) {
+            MathList segment;
+            ListEnd end = parseList(segment);
+            node.cells.push_back(std::move(segment));
+            char32_t delimiter = parseDelimiter();
+            if (end == ListEnd::middle) {
+                node.middles.push_back(delimiter);
+                continue;
+            }
+            node.right = delimiter;
+            break;
+        }
+        m_stack.pop_back();
+        return node;
+    }
+
+    MathNode parseNegation() {
+        skipSpace();
+        if (atEnd())
+            fail(MathErrorKind::characterNotFound);
+        MathNode next;
+        MathList extra;
+        if (!parseNucleus(next, extra))
+            fail(MathErrorKind::other);
+        if (next.kind == MathNode::Kind::symbol) {
+            if (char32_t n = negated(next.codePoint)) {
+                next.codePoint = n;
+                return next;
+            }
+        }
+        MathNode node;
+        node.kind = MathNode::Kind::negation;
+        node.type = next.type;
+        node.body.push_back(std::move(next));
+        return node;
+    }
+
+    MathNode parseEnvironment() {
+        const std::string name = readEnvironmentName();
+        const std::optional<MathEnvironment> environment = MathEnvironments::named(name);
+        if (!environment)
+            fail(MathErrorKind::invalidEnvironment);
+        MathTable table;
+        table.environment = *environment;
+        const int maxColumns = readColumnLimit(table);
+        m_stack.push_back({OpenerKind::environment});
+        parseRows(table, maxColumns);
+        // \end: its name must be the one begun.
+        if (readEnvironmentName() != name)
+            fail(MathErrorKind::invalidEnvironment);
         m_stack.pop_back();
         // A final row break leaves an empty last row.
         if (table.rows.size() > 1 && table.rows.back().size() == 1 && table.rows.back().front().empty())
             table.rows.pop_back();
-
-        MathNode node;
-        node.kind = MathNode::Kind::table;
-        node.type = MathAtomType::ord;
-        node.tables.push_back(std::move(table));
-        return node;
+        return tableNode(std::move(table));
     }
 
     MathNode parseSubstack() {
@@ -1020,376 +1208,10 @@ private:
         ++m_pos;
         MathTable table;
         table.environment = MathEnvironment::substack;
-        m_stack.push_back({OpenerKind::environment, "substack", true});
-        m_tables.push_back(&table);
-        table.rows.emplace_back();
-        for (;;) {
-            MathList cell;
-            ListEnd end = parseList(cell);
-            table.rows.back().push_back(std::move(cell));
-            if (end == ListEnd::newline) {
-                table.rows.emplace_back();
-                continue;
-            }
-            break; // the closing brace
-        }
-        m_tables.pop_back();
+        m_stack.push_back({OpenerKind::environment, true});
+        parseRows(table, 0);
         m_stack.pop_back();
-        MathNode node;
-        node.kind = MathNode::Kind::table;
-        node.tables.push_back(std::move(table));
-        return node;
-    }
-
-    MathNode fraction(bool rule, int forcedStyle, char32_t left = 0, char32_t right = 0) {
-        MathNode node;
-        node.kind = MathNode::Kind::fraction;
-        node.type = MathAtomType::inner;
-        node.rule = rule;
-        node.forcedStyle = forcedStyle;
-        node.left = left;
-        node.right = right;
-        node.body = parseArgument();
-        node.second = parseArgument();
-        return node;
-    }
-
-    bool parseCommand(const std::string& name, MathNode& node, MathList& out) {
-        using K = MathNode::Kind;
-        // Fractions and stacks.
-        if (name == "frac")
-            return node = fraction(true, -1), true;
-        if (name == "dfrac")
-            return node = fraction(true, 0), true;
-        if (name == "tfrac")
-            return node = fraction(true, 1), true;
-        if (name == "cfrac")
-            return node = fraction(true, 10), true;
-        if (name == "binom")
-            return node = fraction(false, -1, '(', ')'), true;
-        if (name == "dbinom")
-            return node = fraction(false, 0, '(', ')'), true;
-        if (name == "tbinom")
-            return node = fraction(false, 1, '(', ')'), true;
-        if (name == "sqrt") {
-            node.kind = K::radical;
-            if (auto index = parseOptionalArgument())
-                node.second = std::move(*index);
-            node.body = parseArgument();
-            return true;
-        }
-        if (name == "left") {
-            node.kind = K::fenced;
-            node.type = MathAtomType::inner;
-            node.left = parseDelimiter();
-            m_stack.push_back({OpenerKind::left, {}});
-            for (;;) {
-                MathList segment;
-                ListEnd end = parseList(segment);
-                node.cells.push_back(std::move(segment));
-                char32_t delimiter = parseDelimiter();
-                if (end == ListEnd::middle) {
-                    node.middles.push_back(delimiter);
-                    continue;
-                }
-                node.right = delimiter;
-                break;
-            }
-            m_stack.pop_back();
-            return true;
-        }
-        static const std::array<std::pair<const char*, double>, 4> bigSizes{
-            {{"big", 1.2}, {"Big", 1.8}, {"bigg", 2.4}, {"Bigg", 3.0}}};
-        for (const auto& [base, size] : bigSizes) {
-            std::string b = base;
-            if (name == b || name == b + "l" || name == b + "r" || name == b + "m") {
-                node.kind = K::bigDelimiter;
-                node.number = size;
-                char suffix = name.size() > b.size() ? name.back() : 0;
-                node.type = suffix == 'l'   ? MathAtomType::open
-                            : suffix == 'r' ? MathAtomType::close
-                            : suffix == 'm' ? MathAtomType::rel
-                                            : MathAtomType::ord;
-                node.codePoint = parseDelimiter();
-                return true;
-            }
-        }
-        // Over and under constructions.
-        if (name == "overline" || name == "underline" || name == "underbar") {
-            node.kind = K::lineOver;
-            node.flags = name == "overline" ? 1 : 0;
-            node.body = parseArgument();
-            return true;
-        }
-        if (name == "overset" || name == "underset" || name == "stackrel") {
-            node.kind = K::overUnder;
-            node.flags = name == "underset" ? 0 : 1;
-            node.second = parseArgument();
-            node.body = parseArgument();
-            node.type = MathAtomType::ord;
-            if (name == "stackrel")
-                node.type = MathAtomType::rel;
-            else if (node.body.size() == 1)
-                node.type = node.body.front().type; // \underset{x}{\lim} stays an operator
-            return true;
-        }
-        if (name == "xrightarrow" || name == "xleftarrow" || name == "xleftrightarrow" || name == "xRightarrow" ||
-            name == "xLeftarrow" || name == "xLeftrightarrow" || name == "xmapsto" || name == "xlongequal" ||
-            name == "xhookrightarrow" || name == "xhookleftarrow" || name == "xrightleftharpoons" ||
-            name == "xleftrightharpoons") {
-            node.kind = K::arrowLabel;
-            node.type = MathAtomType::rel;
-            static const std::array<std::pair<const char*, char32_t>, 12> arrows{{{"xrightarrow", 0x2192},
-                                                                                  {"xrightleftharpoons", 0x21CC},
-                                                                                  {"xleftrightharpoons", 0x21CB},
-                                                                                  {"xleftarrow", 0x2190},
-                                                                                  {"xleftrightarrow", 0x2194},
-                                                                                  {"xRightarrow", 0x21D2},
-                                                                                  {"xLeftarrow", 0x21D0},
-                                                                                  {"xLeftrightarrow", 0x21D4},
-                                                                                  {"xmapsto", 0x21A6},
-                                                                                  {"xlongequal", '='},
-                                                                                  {"xhookrightarrow", 0x21AA},
-                                                                                  {"xhookleftarrow", 0x21A9}}};
-            for (const auto& [n, cp] : arrows)
-                if (name == n)
-                    node.codePoint = cp;
-            if (auto below = parseOptionalArgument())
-                node.third = std::move(*below);
-            node.second = parseArgument();
-            return true;
-        }
-        if (name == "boxed") {
-            node.kind = K::boxed;
-            node.body = parseArgument();
-            return true;
-        }
-        if (name == "phantom" || name == "hphantom" || name == "vphantom") {
-            node.kind = K::phantom;
-            node.flags = name == "phantom" ? 3 : name == "hphantom" ? 1 : 2;
-            node.body = parseArgument();
-            return true;
-        }
-        if (name == "mathstrut") {
-            node.kind = K::phantom;
-            node.flags = 2;
-            node.body.push_back(symbol('(', MathAtomType::open));
-            return true;
-        }
-        if (name == "substack") {
-            node = parseSubstack();
-            return true;
-        }
-        // Text and fonts.
-        static const std::array<std::pair<const char*, MathAlphabet>, 11> textFonts{
-            {{"text", MathAlphabet::roman},
-             {"textrm", MathAlphabet::roman},
-             {"textup", MathAlphabet::roman},
-             {"textnormal", MathAlphabet::roman},
-             {"textmd", MathAlphabet::roman},
-             {"textbf", MathAlphabet::bold},
-             {"textit", MathAlphabet::italic},
-             {"emph", MathAlphabet::italic},
-             {"textsf", MathAlphabet::sansSerif},
-             {"texttt", MathAlphabet::monospace},
-             {"mbox", MathAlphabet::roman}}};
-        for (const auto& [n, alphabet] : textFonts)
-            if (name == n)
-                return node = textRun(alphabet), true;
-        static const std::array<std::pair<const char*, MathAlphabet>, 15> mathFonts{
-            {{"mathrm", MathAlphabet::roman},
-             {"mathbf", MathAlphabet::bold},
-             {"mathit", MathAlphabet::italic},
-             {"mathcal", MathAlphabet::calligraphic},
-             {"mathbb", MathAlphabet::blackboard},
-             {"mathfrak", MathAlphabet::fraktur},
-             {"mathsf", MathAlphabet::sansSerif},
-             {"mathtt", MathAlphabet::monospace},
-             {"mathnormal", MathAlphabet::normal},
-             {"boldsymbol", MathAlphabet::boldSymbol},
-             {"bm", MathAlphabet::boldSymbol},
-             {"bold", MathAlphabet::bold},
-             {"Bbb", MathAlphabet::blackboard},
-             {"frak", MathAlphabet::fraktur},
-             {"mathscr", MathAlphabet::calligraphic}}};
-        for (const auto& [n, alphabet] : mathFonts)
-            if (name == n)
-                return node = groupOf(parseArgumentIn(alphabet)), true;
-        static const std::array<std::pair<const char*, MathAlphabet>, 6> fontSwitches{
-            {{"rm", MathAlphabet::roman},
-             {"bf", MathAlphabet::bold},
-             {"it", MathAlphabet::italic},
-             {"sf", MathAlphabet::sansSerif},
-             {"tt", MathAlphabet::monospace},
-             {"cal", MathAlphabet::calligraphic}}};
-        for (const auto& [n, alphabet] : fontSwitches)
-            if (name == n)
-                return m_alphabet = alphabet, false;
-        static const std::array<std::pair<const char*, int>, 4> styles{
-            {{"displaystyle", 0}, {"textstyle", 1}, {"scriptstyle", 2}, {"scriptscriptstyle", 3}}};
-        for (const auto& [n, level] : styles) {
-            if (name == n) {
-                MathNode change;
-                change.kind = K::styleChange;
-                change.number = level;
-                out.push_back(std::move(change));
-                return false;
-            }
-        }
-        if (name == "color") {
-            MathNode change;
-            change.kind = K::colorChange;
-            change.color = parseColor();
-            out.push_back(std::move(change));
-            return false;
-        }
-        if (name == "textcolor") {
-            MathNode change;
-            change.kind = K::colorChange;
-            change.color = parseColor();
-            MathList body;
-            body.push_back(std::move(change));
-            for (auto& n : parseArgument())
-                body.push_back(std::move(n));
-            node = groupOf(std::move(body));
-            return true;
-        }
-        static const std::array<std::pair<const char*, MathAtomType>, 8> classes{{{"mathord", MathAtomType::ord},
-                                                                                  {"mathop", MathAtomType::op},
-                                                                                  {"mathbin", MathAtomType::bin},
-                                                                                  {"mathrel", MathAtomType::rel},
-                                                                                  {"mathopen", MathAtomType::open},
-                                                                                  {"mathclose", MathAtomType::close},
-                                                                                  {"mathpunct", MathAtomType::punct},
-                                                                                  {"mathinner", MathAtomType::inner}}};
-        for (const auto& [n, type] : classes)
-            if (name == n)
-                return node = groupOf(parseArgument(), type), true;
-        // Operators.
-        if (name == "operatorname" || name == "operatorname*" || name == "operatornamewithlimits") {
-            node = namedOperator({}, name != "operatorname");
-            node.body = parseArgumentIn(MathAlphabet::roman);
-            return true;
-        }
-        if (const NamedFunction* f = findNamedFunction(name))
-            return node = namedOperator(QString::fromUtf8(f->text), f->limits), true;
-        if (name == "bmod") {
-            node = namedOperator(QStringLiteral("mod"), false);
-            node.kind = K::text;
-            node.alphabet = MathAlphabet::roman;
-            node.type = MathAtomType::bin;
-            return true;
-        }
-        if (name == "pmod" || name == "pod" || name == "mod") {
-            out.push_back(space(name == "mod" ? 1.0 : 1.0));
-            MathList body;
-            if (name != "mod")
-                body.push_back(symbol('(', MathAtomType::open));
-            if (name != "pod") {
-                MathNode word;
-                word.kind = K::text;
-                word.alphabet = MathAlphabet::roman;
-                word.text = QStringLiteral("mod");
-                body.push_back(std::move(word));
-                body.push_back(space(6 * mu));
-            }
-            for (auto& n : parseArgument())
-                body.push_back(std::move(n));
-            if (name != "mod")
-                body.push_back(symbol(')', MathAtomType::close));
-            node = groupOf(std::move(body));
-            return true;
-        }
-        if (name == "not") {
-            skipSpace();
-            if (atEnd())
-                fail(MathErrorKind::characterNotFound);
-            MathNode next;
-            MathList extra;
-            if (!parseNucleus(next, extra))
-                fail(MathErrorKind::other);
-            if (next.kind == K::symbol) {
-                if (char32_t n = negated(next.codePoint)) {
-                    next.codePoint = n;
-                    node = std::move(next);
-                    return true;
-                }
-            }
-            node.kind = K::negation;
-            node.type = next.type;
-            node.body.push_back(std::move(next));
-            return true;
-        }
-        // Spaces.
-        static const std::array<std::pair<const char*, double>, 17> spaces{{{",", 3 * mu},
-                                                                            {":", 4 * mu},
-                                                                            {">", 4 * mu},
-                                                                            {";", 5 * mu},
-                                                                            {"!", -3 * mu},
-                                                                            {"quad", 1.0},
-                                                                            {"qquad", 2.0},
-                                                                            {"thinspace", 3 * mu},
-                                                                            {"medspace", 4 * mu},
-                                                                            {"thickspace", 5 * mu},
-                                                                            {"negthinspace", -3 * mu},
-                                                                            {"negmedspace", -4 * mu},
-                                                                            {"negthickspace", -5 * mu},
-                                                                            {"enspace", 0.5},
-                                                                            {" ", 0.333},
-                                                                            {"space", 0.333},
-                                                                            {"nobreakspace", 0.333}}};
-        for (const auto& [n, em] : spaces)
-            if (name == n)
-                return node = space(em), true;
-        if (name == "hspace" || name == "hspace*")
-            return node = space(parseDimension(parseRawArgument())), true;
-        if (name == "kern" || name == "mkern" || name == "hskip" || name == "mskip")
-            return node = space(parseInlineDimension()), true;
-        if (name == "begin")
-            return node = parseEnvironment(), true;
-        if (name == "limits" || name == "nolimits")
-            fail(MathErrorKind::other);
-        if (name == "{" || name == "lbrace")
-            return node = symbol('{', MathAtomType::open), true;
-        if (name == "}" || name == "rbrace")
-            return node = symbol('}', MathAtomType::close), true;
-        if (name == "|")
-            return node = symbol(0x2016, MathAtomType::ord), true;
-        // Symbols, big operators and accents from the table.
-        const auto* entry = MathSymbols::find(name);
-        if (!entry)
-            fail(MathErrorKind::unknownCommand);
-        using C = MathSymbols::SymbolClass;
-        if (entry->symbolClass == C::accent) {
-            bool stretchy = entry->codePoint == 0x23DE || entry->codePoint == 0x23DF || entry->codePoint == 0x2190 ||
-                            entry->codePoint == 0x2192 || entry->codePoint == 0x2194;
-            if (stretchy) {
-                node.kind = K::overUnder;
-                node.codePoint = entry->codePoint;
-                node.flags = name.rfind("under", 0) == 0 ? 0 : 1;
-                if (entry->codePoint == 0x23DE || entry->codePoint == 0x23DF)
-                    node.flags |= 2; // a brace: its scripts become labels
-                node.body = parseArgument();
-                return true;
-            }
-            node.kind = K::accent;
-            node.codePoint = entry->codePoint;
-            node.flags = name.rfind("wide", 0) == 0 ? 1 : 0;
-            node.body = parseArgument();
-            return true;
-        }
-        if (entry->symbolClass == C::space)
-            return node = space(0.333), true;
-        if (entry->symbolClass == C::op) {
-            node.kind = K::largeOp;
-            node.type = MathAtomType::op;
-            node.codePoint = entry->codePoint;
-            return true;
-        }
-        node = symbol(entry->codePoint, typeOf(entry->symbolClass));
-        // Greek and other letters follow the alphabet of their group (\mathbf{\alpha}).
-        node.alphabet = m_alphabet;
-        return true;
+        return tableNode(std::move(table));
     }
 };
 

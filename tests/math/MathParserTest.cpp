@@ -37,7 +37,7 @@ TEST(MathParserTest, RulesOfAnArraySitAtTheirRowBoundaries) {
         QStringLiteral("\\begin{array}{|c|c} \\hline a & b \\\\ c & d \\\\ \\hline e & f \\\\ \\hline \\end{array}"));
     ASSERT_TRUE(parsed.list.has_value());
     ASSERT_EQ(parsed.list->size(), 1u);
-    const MathTable& table = parsed.list->front().tables.at(0);
+    const MathTable& table = parsed.list->front().table.value();
     EXPECT_EQ(table.rows.size(), 3u);                                    // the final row break adds no row
     EXPECT_EQ(table.horizontalRulesBefore, (std::vector<int>{0, 2, 3})); // above rows 0 and 2, below the last
     EXPECT_EQ(table.verticalRulesBefore, (std::vector<int>{0, 1}));
