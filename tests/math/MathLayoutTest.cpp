@@ -130,4 +130,72 @@ TEST_F(MathLayoutTest, TextRunsUseTheirFace) {
     EXPECT_EQ(layOut(QStringLiteral("\\text{v}")).items.at(0).face, MathFont::math);
 }
 
+TEST_F(MathLayoutTest, PhantomsKeepOnlyTheirDimensions) {
+    const Formula body = layOut(QStringLiteral("\\frac{a}{b}"));
+    struct Case {
+        const char* source;
+        bool width, height;
+    };
+    for (const Case& c : {Case{"\\phantom{\\frac{a}{b}}", true, true}, Case{"\\hphantom{\\frac{a}{b}}", true, false},
+                          Case{"\\vphantom{\\frac{a}{b}}", false, true}}) {
+        SCOPED_TRACE(c.source);
+        const Formula f = layOut(QString::fromUtf8(c.source));
+        EXPECT_TRUE(f.items.empty());
+        EXPECT_DOUBLE_EQ(f.width, c.width ? body.width : 0);
+        EXPECT_DOUBLE_EQ(f.height, c.height ? body.height : 0);
+        EXPECT_DOUBLE_EQ(f.depth, c.height ? body.depth : 0);
+    }
+}
+
+// The glyph items of `formula` drawn with the glyph of `letter` laid out alone.
+std::vector<Item> glyphsOf(const Formula& formula, const char* letter) {
+    const uint32_t glyph = layOut(QString::fromUtf8(letter)).items.at(0).glyphID;
+    std::vector<Item> found;
+    for (const Item& item : formula.items)
+        if (item.kind == Item::glyph && item.glyphID == glyph)
+            found.push_back(item);
+    return found;
+}
+
+TEST_F(MathLayoutTest, EnvironmentsHaveTheirDelimiters) {
+    struct Case {
+        const char* environment;
+        bool left, right;
+    };
+    for (const Case& c : {Case{"matrix", false, false}, Case{"pmatrix", true, true}, Case{"Vmatrix", true, true},
+                          Case{"cases", true, false}, Case{"rcases", false, true}, Case{"aligned", false, false}}) {
+        SCOPED_TRACE(c.environment);
+        const Formula f = layOut(QStringLiteral("\\begin{%1} a \\end{%1}").arg(QLatin1String(c.environment)));
+        const std::vector<Item> cell = glyphsOf(f, "a");
+        ASSERT_EQ(cell.size(), 1u);
+        bool left = false, right = false;
+        for (const Item& item : f.items) {
+            left = left || item.x < cell[0].x - 0.01;
+            right = right || item.x > cell[0].x + 0.01;
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+    }
+}
+
+TEST_F(MathLayoutTest, CellsFollowTheAlignmentOfTheirColumn) {
+    const double shortWidth = layOut(QStringLiteral("a")).width, longWidth = layOut(QStringLiteral("mmm")).width;
+    struct Case {
+        const char* source;
+        double offset; // of the short cell from the long one, in their widths' difference
+    };
+    for (const Case& c :
+         {Case{"\\begin{matrix} a \\\\ mmm \\end{matrix}", 0.5},
+          Case{"\\begin{gathered} a \\\\ mmm \\end{gathered}", 0.5}, Case{"\\begin{cases} a \\\\ mmm \\end{cases}", 0},
+          Case{"\\begin{aligned} a &= 1 \\\\ mmm &= 2 \\end{aligned}", 1},
+          Case{"\\begin{array}{l} a \\\\ mmm \\end{array}", 0}, Case{"\\begin{array}{r} a \\\\ mmm \\end{array}", 1}}) {
+        SCOPED_TRACE(c.source);
+        const Formula f = layOut(QString::fromUtf8(c.source));
+        const std::vector<Item> a = glyphsOf(f, "a"), m = glyphsOf(f, "m");
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(m.size(), 3u);
+        EXPECT_NEAR(a[0].x - m[0].x, c.offset * (longWidth - shortWidth), 1e-9);
+    }
+}
+
 } // namespace
