@@ -15,7 +15,7 @@ constexpr Rules delimitedMatrix(char32_t left, char32_t right) {
     return r;
 }
 
-constexpr Rules casesRules(std::optional<MathStyle> cellStyle, char32_t left, char32_t right) {
+constexpr Rules casesRules(MathStyle cellStyle, char32_t left, char32_t right) {
     Rules r;
     r.columns = ColumnLimit::two;
     r.alignment = ColumnAlignment::left;
@@ -54,7 +54,7 @@ constexpr Rules arrayRules() {
 
 constexpr Rules substackRules() {
     Rules r;
-    r.cellStyle = std::nullopt;
+    r.limitStack = true;
     r.strutFactor = 0;
     r.rowGap = 0.1;
     return r;

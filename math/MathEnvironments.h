@@ -29,11 +29,13 @@ enum class ColumnAlignment {
 struct Rules {
     ColumnLimit columns = ColumnLimit::any;
     ColumnAlignment alignment = ColumnAlignment::centre;
-    // The style of the cells; none: the superscript style of the surrounding formula (a stack of limits).
-    std::optional<MathStyle> cellStyle = MathStyle::text;
+    MathStyle cellStyle = MathStyle::text;
+    // A stack of limits (\substack): cells in the superscript style of the surrounding formula instead of
+    // cellStyle, and the row gap in their em.
+    bool limitStack = false;
     // Delimiters around the table ('.' an empty side, 0 none).
     char32_t left = 0, right = 0;
-    // Lengths in em of the surrounding style, except rowGap of cells in a superscript style: in their em.
+    // Lengths in em of the surrounding style.
     double strutFactor = 1; // share of the row strut (0.84 em above the baseline, 0.36 em below)
     double columnGap = 1;
     double rowGap = 0;

@@ -836,9 +836,9 @@ private:
 
 Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     const MathEnvironments::Rules& rules = MathEnvironments::rules(t.environment);
-    const Style cellStyle = rules.cellStyle ? Style{*rules.cellStyle, false} : outer.superscript();
+    const Style cellStyle = rules.limitStack ? outer.superscript() : Style{rules.cellStyle, false};
     const double columnGap = rules.columnGap * em(outer);
-    const double rowGap = rules.rowGap * (rules.cellStyle ? em(outer) : em(cellStyle));
+    const double rowGap = rules.rowGap * (rules.limitStack ? em(cellStyle) : em(outer));
     const double edge = rules.edge * em(outer);
 
     size_t columns = 0;

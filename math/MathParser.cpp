@@ -27,6 +27,25 @@ struct Opener {
     bool closesWithBrace = false; // \substack{...}: an environment whose end is a brace
 };
 
+// The parser and the layout engine recurse for each level of nesting and a thread's stack is finite, so
+// deeper sources are refused: twice the 64 levels of braces that formula checks let through.
+constexpr int maximumNesting = 128;
+
+// One more level of nesting for as long as it lives.
+class Nesting {
+public:
+    explicit Nesting(int& depth) : m_depth(depth) {
+        if (++m_depth > maximumNesting)
+            fail(MathErrorKind::tooDeeplyNested);
+    }
+    ~Nesting() { --m_depth; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+private:
+    int& m_depth;
+};
+
 // How a list ended: the closer that was read (and consumed).
 enum class ListEnd { input, brace, right, middle, end, ampersand, newline, bracket };
 
@@ -173,6 +192,7 @@ private:
     std::vector<Opener> m_stack;
     std::vector<MathTable*> m_tables;
     MathAlphabet m_alphabet = MathAlphabet::normal;
+    int m_depth = 0; // nuclei and script arguments being read, one inside the other
 
     bool atEnd() const { return m_pos >= m_text.size(); }
     char32_t peek() const { return atEnd() ? 0 : m_text[m_pos]; }
@@ -423,6 +443,7 @@ private:
     }
 
     MathList parseScriptArgument() {
+        const Nesting nesting(m_depth);
         skipSpace();
         if (atEnd())
             fail(MathErrorKind::other);
@@ -539,6 +560,7 @@ private:
     // Reads a nucleus into `node`. Returns false when the construct was added to `out` by itself or
     // produced nothing (style switches inside the list).
     bool parseNucleus(MathNode& node, MathList& out) {
+        const Nesting nesting(m_depth);
         char32_t c = m_text[m_pos];
         if (c == '{') {
             ++m_pos;

@@ -19,6 +19,7 @@ enum class MathErrorKind {
     missingEnd,
     invalidNumberOfColumns,
     other,
+    tooDeeplyNested, // more constructs inside one another than the typesetter takes
 };
 
 // A parse yields a math list or an error kind; a typesetter may also yield neither.

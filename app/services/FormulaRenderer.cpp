@@ -44,6 +44,8 @@ QString messageFor(MathErrorKind kind) {
     case MathErrorKind::missingEnd:
     case MathErrorKind::invalidNumberOfColumns:
         return environmentMessage;
+    case MathErrorKind::tooDeeplyNested:
+        return tooDeepMessage;
     case MathErrorKind::other:
         break;
     }

@@ -44,4 +44,33 @@ TEST(MathParserTest, RulesOfAnArraySitAtTheirRowBoundaries) {
     EXPECT_EQ(table.columnAlignment, QStringLiteral("cc"));
 }
 
+// The stack of the parser and of the layout engine grows with each level; 127 levels fit.
+TEST(MathParserTest, RefusesConstructsNestedTooDeeply) {
+    struct Case {
+        const char *open, *inner, *close;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"{",                  "x", "}"},
+        {"\\sqrt ",            "x", ""},
+        {"\\frac1",            "x", ""},
+        {"\\left(",            "x", "\\right)"},
+        {"\\begin{matrix}",    "x", "\\end{matrix}"},
+        {"^{",                 "x", "}"},
+        {"\\sqrt[",            "x", "]x"},
+        {"\\not",              "=", ""},
+        {"\\substack{",        "x", "}"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.open);
+        auto nested = [&](int levels) {
+            return QString::fromUtf8(c.open).repeated(levels) + QString::fromUtf8(c.inner) +
+                   QString::fromUtf8(c.close).repeated(levels);
+        };
+        EXPECT_EQ(MathParser::parse(nested(127)).error, std::nullopt);
+        EXPECT_EQ(MathParser::parse(nested(128)).error, MathErrorKind::tooDeeplyNested);
+    }
+}
+
 } // namespace

@@ -190,6 +190,13 @@ TEST_F(FormulaRendererTest, ChecksRunInOrderBeforeTheTypesetter) {
     }
 }
 
+TEST_F(FormulaRendererTest, DeepNestingWithoutBracesIsTooDeepAsWell) {
+    const QString nested =
+        QStringLiteral("\\left(").repeated(200) + QLatin1Char('x') + QStringLiteral("\\right)").repeated(200);
+    EXPECT_EQ(FormulaRenderer::error(nested), tooDeepMessage);
+    EXPECT_EQ(FormulaRenderer::image(nested, 24, Qt::black, 410), std::nullopt);
+}
+
 TEST_F(FormulaRendererTest, ParseThatYieldsNothingIsAnotherFailure) {
     struct Silent : FakeMathTypesetter {
         MathParseResult parse(const QString&) const override { return {}; }
