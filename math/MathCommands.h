@@ -11,6 +11,8 @@ namespace MathCommands {
 
 // One math unit, in em.
 inline constexpr double mu = 1.0 / 18.0;
+// The space between words (\ , ~), in em.
+inline constexpr double wordSpace = 0.333;
 
 // Commands with a construct of their own, parsed by code of their own.
 enum class Construct {

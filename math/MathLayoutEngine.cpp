@@ -345,28 +345,18 @@ private:
         return box;
     }
 
-    Box hpack(std::initializer_list<std::pair<const Box*, double>> parts) {
-        Box box;
-        for (const auto& [part, dy] : parts) {
-            box.append(*part, box.width, dy);
-            box.extend(dy, *part);
-            box.width += part->width;
-        }
-        return box;
-    }
-
-    // Glyph `g` grown to at least `target` total size: the glyph itself when it is tall enough, else
-    // its first large enough size variant, else an assembly from parts, else its largest variant.
-    Box grownVertically(hb_codepoint_t g, double target, Style s, QRgb color) {
+    // Glyph `g` grown to at least `target` width or total height: the glyph itself when it is large
+    // enough, else its first large enough size variant, else an assembly from parts, else its largest variant.
+    Box grown(hb_codepoint_t g, double target, bool horizontalDirection, Style s, QRgb color) {
         Box box = glyphBox(g, s, color);
-        if (box.height + box.depth >= target)
+        if ((horizontalDirection ? box.width : box.height + box.depth) >= target)
             return box;
         const double u = unit(s);
-        const auto variants = f.variants(g, false);
+        const auto variants = f.variants(g, horizontalDirection);
         for (const auto& v : variants)
             if (v.advance * u >= target)
                 return glyphBox(v.glyph, s, color);
-        Box assembled = assemble(g, target / u, false, s, color);
+        Box assembled = assemble(g, target / u, horizontalDirection, s, color);
         if (!assembled.items.empty())
             return assembled;
         return variants.empty() ? box : glyphBox(variants.back().glyph, s, color);
@@ -382,7 +372,7 @@ private:
         hb_codepoint_t g = f.glyph(c);
         if (!g)
             return delimiter('.', target, s, color);
-        Box box = grownVertically(g, target, s, color);
+        Box box = grown(g, target, false, s, color);
         double shift = axis(s) - (box.height - box.depth) / 2;
         Box centred;
         centred.width = box.width;
@@ -397,24 +387,13 @@ private:
         hb_codepoint_t g = f.glyph(c);
         if (!g)
             return {};
-        double u = unit(s);
+        if (!notWider)
+            return grown(g, target, true, s, color);
         Box box = glyphBox(g, s, color);
-        auto variants = f.variants(g, true);
-        if (notWider) {
-            for (const auto& v : variants)
-                if (v.advance * u <= target)
-                    box = glyphBox(v.glyph, s, color);
-            return box;
-        }
-        if (box.width >= target)
-            return box;
-        for (const auto& v : variants)
-            if (v.advance * u >= target)
-                return glyphBox(v.glyph, s, color);
-        Box assembled = assemble(g, target / u, true, s, color);
-        if (!assembled.items.empty())
-            return assembled;
-        return variants.empty() ? box : glyphBox(variants.back().glyph, s, color);
+        for (const auto& v : f.variants(g, true))
+            if (v.advance * unit(s) <= target)
+                box = glyphBox(v.glyph, s, color);
+        return box;
     }
 
     // Glyph assembly: extenders repeated the fewest times that reach the target, the overlap shared evenly
@@ -583,7 +562,7 @@ private:
         double extra = k(HB_OT_MATH_CONSTANT_RADICAL_EXTRA_ASCENDER, s);
         double target = body.height + body.depth + gap + t;
         hb_codepoint_t g = f.glyph(0x221A);
-        Box surd = grownVertically(g, target, s, color);
+        Box surd = grown(g, target, false, s, color);
         double surdTotal = surd.height + surd.depth;
         if (surdTotal > target)
             gap += (surdTotal - target) / 2;

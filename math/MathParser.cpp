@@ -454,11 +454,7 @@ private:
         }
         if (c == '}' || c == '&' || c == '^' || c == '_')
             fail(MathErrorKind::other);
-        MathList list;
-        MathNode node;
-        if (parseNucleus(node, list))
-            list.push_back(std::move(node));
-        return list;
+        return parseOneNucleus();
     }
 
     // A required argument: a braced group or one token.
@@ -481,6 +477,11 @@ private:
                 (m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\\'))
                 fail(MathErrorKind::characterNotFound);
         }
+        return parseOneNucleus();
+    }
+
+    // An argument of one token.
+    MathList parseOneNucleus() {
         MathList list;
         MathNode node;
         if (parseNucleus(node, list))
@@ -497,9 +498,12 @@ private:
     }
 
     // After "{": the list up to the matching "}".
-    MathList parseGroupBody() {
+    MathList parseGroupBody() { return parseEnclosed(OpenerKind::brace); }
+
+    // After an opening brace or bracket: the list up to its closer; font switches inside end with it.
+    MathList parseEnclosed(OpenerKind opener) {
         MathAlphabet saved = m_alphabet;
-        m_stack.push_back({OpenerKind::brace});
+        m_stack.push_back({opener});
         MathList list;
         parseList(list);
         m_stack.pop_back();
@@ -525,13 +529,7 @@ private:
         if (peek() != '[')
             return std::nullopt;
         ++m_pos;
-        MathAlphabet saved = m_alphabet;
-        m_stack.push_back({OpenerKind::bracket});
-        MathList list;
-        parseList(list);
-        m_stack.pop_back();
-        m_alphabet = saved;
-        return list;
+        return parseEnclosed(OpenerKind::bracket);
     }
 
     static MathNode symbol(char32_t c, MathAtomType type, MathAlphabet alphabet = MathAlphabet::normal) {
@@ -603,7 +601,7 @@ private:
             node = symbol(c, MathAtomType::open);
             return true;
         case '~':
-            node = space(0.333);
+            node = space(MathCommands::wordSpace);
             return true;
         case '$':
         case '#':
@@ -949,7 +947,7 @@ private:
             return node;
         }
         if (entry.symbolClass == C::space)
-            return space(0.333);
+            return space(MathCommands::wordSpace);
         if (entry.symbolClass == C::op) {
             node.kind = MathNode::Kind::largeOp;
             node.type = MathAtomType::op;
