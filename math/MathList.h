@@ -86,7 +86,7 @@ struct MathNode {
         space,        // horizontal space of `sizeEm` (mu already converted)
         styleChange,  // the rest of the list in `style`
         colorChange,  // the rest of the list in `color`
-        table,        // an environment
+        table,        // an environment, in `table`
         phantom,      // invisible body
         boxed,        // body in a frame
         negation,     // \not: a slash over the next atom
@@ -106,8 +106,8 @@ struct MathNode {
     bool over = false;                                              // overUnder, lineOver: above the body
     bool wide = false;                                              // accent: stretched over the whole body
     MathPhantom phantom = MathPhantom::widthAndHeight;              // phantom
-    MathLimits limits = MathLimits::beside;
-    QRgb color = 0;
+    MathLimits limits = MathLimits::beside;                         // where the scripts go
+    QRgb color = 0;                                                 // colorChange
     MathList body, second, third;
     std::vector<MathList> cells; // fenced segments
     MathList sup, sub;
