@@ -6,6 +6,7 @@
 #include "app/services/AppModel.h"
 #include "heavy-library/HeavyLibrary.h"
 #include "persistence/SQLiteLibraryRepository.h"
+#include "tests/support/Futures.h"
 #include "tests/support/TestClock.h"
 
 #include <benchmark/benchmark.h>
@@ -15,13 +16,6 @@
 
 namespace {
 
-template <typename T>
-QFuture<T> await(QFuture<T> future) {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return future;
-}
-
 struct HeavyFolder {
     QTemporaryDir root;
     Instant lastReview;
@@ -30,7 +24,7 @@ struct HeavyFolder {
         const LibrarySnapshot library = generateHeavyLibrary();
         lastReview = library.reviews.last().reviewedAt;
         SQLiteLibraryRepository repository(root.filePath(QStringLiteral("library.sqlite")));
-        repository.importLibrary(library, true).waitForFinished();
+        repository.importLibrary(library, true, Instant()).waitForFinished();
     }
 };
 
@@ -44,7 +38,7 @@ void BM_AppModelStart(benchmark::State& state) {
     for (auto _ : state) {
         TestClock clock(folder.lastReview.addingSeconds(60));
         AppModel model(folder.root.path(), clock);
-        await(model.start());
+        waitFor(model.start());
         if (model.startupError())
             state.SkipWithError(model.startupError()->toUtf8().constData());
         benchmark::DoNotOptimize(model.library().reviews.size());
@@ -56,14 +50,14 @@ void BM_RateOneCardEndToEnd(benchmark::State& state) {
     HeavyFolder& folder = heavyFolder();
     TestClock clock(folder.lastReview.addingSeconds(60));
     AppModel model(folder.root.path(), clock);
-    await(model.start());
+    waitFor(model.start());
     for (auto _ : state) {
         const QList<Flashcard> queue = model.queue();
         if (queue.isEmpty()) {
             state.SkipWithError("the queue ran dry");
             break;
         }
-        if (!await(model.review(queue.first(), ReviewRating::good)).result())
+        if (!waitFor(model.review(queue.first(), ReviewRating::good)).result())
             state.SkipWithError("the review was refused");
         benchmark::DoNotOptimize(model.queue().size());
         clock.advance(1);

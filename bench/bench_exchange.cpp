@@ -28,6 +28,7 @@ constexpr int kImages = 200;
 constexpr qsizetype kImageBytes = 1 << 20;
 constexpr int kNotes = 20'000;
 constexpr int kReviewsPerCard = 1;
+constexpr Instant kNow = Instant::fromUnixSeconds(1765450800);
 
 Instant at(double unixSeconds) {
     return Instant::fromUnixMilliseconds(unixSeconds * 1000);
@@ -92,7 +93,7 @@ struct Workload {
         libraryBytes = library.size();
         writeFile(plain + "/library.json", library);
         writeFile(plain + "/manifest.json", "{}");
-        QuendaPackage::write(snapshot, PackageKind::backup, media, QUrl::fromLocalFile(package));
+        QuendaPackage::write(snapshot, PackageKind::backup, media, QUrl::fromLocalFile(package), kNow);
         run(QStringLiteral("cd '%1' && zip -q -r ../plain.zip manifest.json library.json media").arg(plain));
     }
 
@@ -128,7 +129,7 @@ void PackageWrite(benchmark::State& state) {
     Workload& w = workload();
     const QUrl to = QUrl::fromLocalFile(w.dir.filePath("written.quenda"));
     for (auto _ : state)
-        QuendaPackage::write(w.snapshot, PackageKind::backup, w.media, to);
+        QuendaPackage::write(w.snapshot, PackageKind::backup, w.media, to, kNow);
     setCounters(state);
 }
 
@@ -148,7 +149,7 @@ void PackageRead(benchmark::State& state) {
     Workload& w = workload();
     const QUrl from = QUrl::fromLocalFile(w.package);
     for (auto _ : state)
-        benchmark::DoNotOptimize(QuendaPackage::read(from));
+        benchmark::DoNotOptimize(QuendaPackage::read(from, kNow));
     setCounters(state);
 }
 
@@ -188,7 +189,7 @@ void CSVRead50000Rows(benchmark::State& state) {
                     .arg(i % 10 == 0 ? "reversed" : "basic");
     const Deck deck{Uuid::createRandom(), "CSV", "", "book", "4F5FE7", {}, {}};
     for (auto _ : state)
-        benchmark::DoNotOptimize(CSVExchange::read(text, deck));
+        benchmark::DoNotOptimize(CSVExchange::read(text, deck, kNow));
     state.counters["rows"] = 50'000;
 }
 

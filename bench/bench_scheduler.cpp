@@ -9,6 +9,7 @@
 //   retention of the library as in the application (the vectors change retention at every step).
 
 #include "core/Fsrs6.h"
+#include "core/FsrsBridge.h"
 #include "core/StudyScheduler.h"
 
 #include <benchmark/benchmark.h>
@@ -30,23 +31,9 @@ struct Step {
     double retention;
 };
 
-Instant fromMs(std::int64_t ms) { return Instant::fromUnixMilliseconds(static_cast<double>(ms)); }
-
 Step makeStep(const Fsrs6::Card& c, std::int64_t nowMs, int grade, double retention) {
-    Flashcard card;
-    card.memory = MemoryState{
-        .due = fromMs(c.dueMs),
-        .stability = c.stability,
-        .difficulty = c.difficulty,
-        .elapsedDays = c.elapsedDays,
-        .scheduledDays = c.scheduledDays,
-        .learningSteps = c.learningSteps,
-        .reps = c.reps,
-        .lapses = c.lapses,
-        .stage = static_cast<MemoryStage>(c.state),
-        .lastReview = c.lastReviewMs ? std::optional(fromMs(*c.lastReviewMs)) : std::nullopt,
-    };
-    return Step{card, c, fromMs(nowMs), nowMs, static_cast<ReviewRating>(grade), retention};
+    const Flashcard card{.memory = FsrsBridge::toMemoryState(c)};
+    return Step{card, c, FsrsBridge::toInstant(nowMs), nowMs, static_cast<ReviewRating>(grade), retention};
 }
 
 std::vector<Step> loadVectorSteps() {

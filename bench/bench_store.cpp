@@ -26,7 +26,7 @@ const QString& heavyLibraryPath() {
             return kept;
         const QString file = kept.isEmpty() ? folder.filePath(QStringLiteral("library.sqlite")) : kept;
         SQLiteLibraryRepository repository(file);
-        repository.importLibrary(generateHeavyLibrary(), true).waitForFinished();
+        repository.importLibrary(generateHeavyLibrary(), true, Instant()).waitForFinished();
         return file;
     }();
     return path;

@@ -177,20 +177,6 @@ using detail::Cloze;
 const QString kMismatchMessage =
     QStringLiteral("Il testo della carta non corrisponde al contenuto formattato. Riapri l’editor e salva nuovamente.");
 
-// Canonically equivalent texts count as equal: the editor and the plain field may store different
-// normalization forms of the same characters.
-bool isCanonicallyEqual(const QString& a, const QString& b) {
-    return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
-}
-
-void checkDocument(const std::optional<RichTextDocument>& document, const QString& plain) {
-    if (!document)
-        return;
-    document->validate();
-    if (!isCanonicallyEqual(document->sourceText(), plain))
-        throw QuendaError::invalidContent(kMismatchMessage);
-}
-
 QList<std::int64_t> requiredOrdinals(const Note& note) {
     if (note.kind == NoteKind::cloze) {
         std::set<std::int64_t> numbers;
@@ -224,8 +210,8 @@ RichTextRun plainRun(const QString& text) {
 } // namespace
 
 QList<Flashcard> cards(const Note& note, const QList<Flashcard>& existing, Instant now) {
-    checkDocument(note.frontDocument, note.front);
-    checkDocument(note.backDocument, note.back);
+    validateMatchingDocument(note.frontDocument, note.front, kMismatchMessage);
+    validateMatchingDocument(note.backDocument, note.back, kMismatchMessage);
     if (PlainText::isBlank(note.front))
         throw QuendaError::invalidContent(QStringLiteral("Scrivi il testo della domanda."));
     const QList<std::int64_t> required = requiredOrdinals(note);

@@ -24,7 +24,7 @@ QString rawValue(NoteKind kind) {
     Q_UNREACHABLE();
 }
 
-std::optional<NoteKind> noteKindFromRawValue(QStringView text) {
+std::optional<NoteKind> noteKindFromRawValue(QAnyStringView text) {
     for (NoteKind kind : kAllNoteKinds)
         if (text == rawValue(kind))
             return kind;
@@ -69,4 +69,9 @@ std::optional<ReviewRating> reviewRatingFromRawValue(long long value) {
     if (value < 1 || value > 4)
         return std::nullopt;
     return static_cast<ReviewRating>(value);
+}
+
+bool hasUniqueIdentifiers(const LibrarySnapshot& snapshot) {
+    return hasUniqueIdentifiers(snapshot.decks) && hasUniqueIdentifiers(snapshot.notes)
+           && hasUniqueIdentifiers(snapshot.cards) && hasUniqueIdentifiers(snapshot.reviews);
 }

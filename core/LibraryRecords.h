@@ -4,7 +4,9 @@
 #include "core/RichTextDocument.h"
 #include "core/Uuid.h"
 
+#include <QAnyStringView>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,8 +36,10 @@ enum class NoteKind { basic, reversed, cloze };
 inline constexpr std::array kAllNoteKinds{NoteKind::basic, NoteKind::reversed, NoteKind::cloze};
 /// "Domanda e risposta", "Anche al contrario", "Parole nascoste".
 QString title(NoteKind kind);
+/// The kind's text in JSON, CSV and on the command line.
 QString rawValue(NoteKind kind);
-std::optional<NoteKind> noteKindFromRawValue(QStringView text);
+/// The kind whose raw value is exactly `text` (UTF-16 or UTF-8), if any.
+std::optional<NoteKind> noteKindFromRawValue(QAnyStringView text);
 
 /// The content the user writes; cards are generated from it.
 struct Note {
@@ -115,8 +119,25 @@ struct ReviewEvent {
 
 /// The user's study settings.
 struct StudyPreferences {
-    std::int64_t dailyNewLimit = 10;      ///< accepted 0 to 1000
-    double desiredRetention = 0.9; ///< accepted strictly between 0 and 1
+    static constexpr std::int64_t kMinDailyNewLimit = 0;
+    static constexpr std::int64_t kMaxDailyNewLimit = 1000;
+    /// The retentions a package may carry, in its preferences and in its reviews (both ends included).
+    /// The store accepts any retention strictly between 0 and 1.
+    static constexpr double kMinPackageRetention = 0.7;
+    static constexpr double kMaxPackageRetention = 0.99;
+
+    std::int64_t dailyNewLimit = 10; ///< accepted kMinDailyNewLimit to kMaxDailyNewLimit
+    double desiredRetention = 0.9;   ///< accepted strictly between 0 and 1
+
+    bool isDailyNewLimitInRange() const {
+        return dailyNewLimit >= kMinDailyNewLimit && dailyNewLimit <= kMaxDailyNewLimit;
+    }
+    /// Strictly between 0 and 1: what the store and the scheduler accept (NaN is not).
+    static bool isRetentionInRange(double retention) { return retention > 0 && retention < 1; }
+    /// From kMinPackageRetention to kMaxPackageRetention (NaN is not).
+    static bool isPackageRetention(double retention) {
+        return retention >= kMinPackageRetention && retention <= kMaxPackageRetention;
+    }
 
     friend bool operator==(const StudyPreferences&, const StudyPreferences&) = default;
 };
@@ -132,6 +153,19 @@ struct LibrarySnapshot {
 
     friend bool operator==(const LibrarySnapshot&, const LibrarySnapshot&) = default;
 };
+
+/// Whether no two of `records` share an identifier.
+template <typename Record>
+bool hasUniqueIdentifiers(const QList<Record>& records) {
+    QSet<Uuid> seen;
+    seen.reserve(records.size());
+    for (const Record& record : records)
+        seen.insert(record.id);
+    return seen.size() == records.size();
+}
+
+/// Whether each list of the library (decks, notes, cards, reviews) has unique identifiers.
+bool hasUniqueIdentifiers(const LibrarySnapshot& snapshot);
 
 /// What one card shows. Never stored or encoded.
 struct CardPresentation {

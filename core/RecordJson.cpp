@@ -39,18 +39,6 @@ std::string_view alignmentText(RichTextAlignment alignment) {
     Q_UNREACHABLE();
 }
 
-std::string_view kindText(NoteKind kind) {
-    switch (kind) {
-    case NoteKind::basic:
-        return "basic";
-    case NoteKind::reversed:
-        return "reversed";
-    case NoteKind::cloze:
-        return "cloze";
-    }
-    Q_UNREACHABLE();
-}
-
 // Writes records member by member; the checks for non-finite values name the key at fault.
 class Encoder {
 public:
@@ -131,7 +119,7 @@ public:
         w.beginObject();
         uuid("id", note.id);
         uuid("deckID", note.deckID);
-        ascii("kind", kindText(note.kind));
+        text("kind", rawValue(note.kind));
         text("front", note.front);
         text("back", note.back);
         w.key("tags");
@@ -522,15 +510,10 @@ private:
             "imageID", "frontDocument", "backDocument", "createdAt", "updatedAt"};
         const Members<K, 11> m(e, where, kNames);
         Note note{.id = uuid(m, K::id), .deckID = uuid(m, K::deckID)};
-        const std::string_view kind = utf8(m.required(K::kind), m.name(K::kind));
-        if (kind == "basic")
-            note.kind = NoteKind::basic;
-        else if (kind == "reversed")
-            note.kind = NoteKind::reversed;
-        else if (kind == "cloze")
-            note.kind = NoteKind::cloze;
-        else
+        const std::optional<NoteKind> kind = noteKindFromRawValue(utf8(m.required(K::kind), m.name(K::kind)));
+        if (!kind)
             unreadable(m.name(K::kind), "unknown note kind");
+        note.kind = *kind;
         note.front = text(m, K::front);
         note.back = text(m, K::back);
         const array tags = asArray(m.required(K::tags), m.name(K::tags));

@@ -144,3 +144,14 @@ void RichTextDocument::validate() const {
         }
     }
 }
+
+void validateMatchingDocument(const std::optional<RichTextDocument>& document, const QString& text,
+                              const QString& mismatchMessage) {
+    if (!document)
+        return;
+    document->validate();
+    const QString source = document->sourceText();
+    if (source != text
+        && source.normalized(QString::NormalizationForm_D) != text.normalized(QString::NormalizationForm_D))
+        throw QuendaError::invalidContent(mismatchMessage);
+}

@@ -50,5 +50,12 @@ struct RichTextDocument {
     friend bool operator==(const RichTextDocument&, const RichTextDocument&) = default;
 };
 
+/// The check of a note's side: `document`, when there is one, passes `validate` and its source text is
+/// canonically equivalent to `text` (the editor and the plain field may store different normalization
+/// forms of the same characters, precomposed or combining accents). Throws QuendaError::invalidContent
+/// with the message of `validate`, or `mismatchMessage`.
+void validateMatchingDocument(const std::optional<RichTextDocument>& document, const QString& text,
+                              const QString& mismatchMessage);
+
 /// The object replacement character that stands for an attachment in run texts.
 inline constexpr char16_t kObjectReplacementCharacter = u'\uFFFC';

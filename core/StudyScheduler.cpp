@@ -1,5 +1,6 @@
 #include "core/StudyScheduler.h"
 
+#include "core/FsrsBridge.h"
 #include "core/QuendaError.h"
 
 #include <cmath>
@@ -21,25 +22,11 @@ QString outcomeMessage() {
 
 bool isFiniteNonNegative(double value) { return std::isfinite(value) && value >= 0; }
 
-// The component's times are those of the reference's dates: whole milliseconds within ±8.64e15.
-constexpr double kMaxMilliseconds = 8.64e15;
-
-// Nearest millisecond since 1970, halves upwards; nothing when out of the component's range.
-std::optional<std::int64_t> toMilliseconds(Instant instant) {
-    const double ms = Fsrs6::roundHalfUp(instant.unixMilliseconds());
-    if (!(ms >= -kMaxMilliseconds && ms <= kMaxMilliseconds))
-        return std::nullopt;
-    return static_cast<std::int64_t>(ms);
-}
-
-Fsrs6::State toComponent(MemoryStage stage) { return static_cast<Fsrs6::State>(static_cast<int>(stage)); }
-MemoryStage fromComponent(Fsrs6::State state) { return static_cast<MemoryStage>(static_cast<int>(state)); }
-
 } // namespace
 
 StudyScheduler::StudyScheduler(double retention) : m_retention(retention) {
     // The interval modifier depends on the retention only: compute it once here rather than per review.
-    if (std::isfinite(retention) && retention > 0 && retention < 1)
+    if (StudyPreferences::isRetentionInRange(retention))
         m_fsrs.emplace(retention);
 }
 
@@ -66,52 +53,30 @@ void StudyScheduler::validate(const Flashcard& card, Instant now) const {
 
 MemoryState StudyScheduler::nextState(const Flashcard& card, ReviewRating rating, Instant now) const {
     validate(card, now);
-    const MemoryState& before = card.memory;
 
-    const std::optional<std::int64_t> nowMs = toMilliseconds(now);
-    std::optional<std::int64_t> lastReviewMs;
-    if (before.lastReview) {
-        lastReviewMs = toMilliseconds(*before.lastReview);
-        if (!lastReviewMs)
-            throw QuendaError::invalidContent(outcomeMessage());
-    }
-    if (!nowMs)
+    // The component does not read `due`: `now` stands in for it, so that only the times it uses can fall
+    // outside its range.
+    MemoryState undated = card.memory;
+    undated.due = now;
+    const std::optional<Fsrs6::Card> input = FsrsBridge::toCard(undated);
+    const std::optional<std::int64_t> nowMs = FsrsBridge::toMilliseconds(now);
+    if (!input || !nowMs)
         throw QuendaError::invalidContent(outcomeMessage());
     // Rounding keeps lastReview <= now, so the day count cannot go negative; refuse it should it ever.
-    if (lastReviewMs && Fsrs6::calendarDaysBetween(*lastReviewMs, *nowMs) < 0)
+    if (input->lastReviewMs && Fsrs6::calendarDaysBetween(*input->lastReviewMs, *nowMs) < 0)
         throw QuendaError::invalidContent(futureMessage());
 
-    const Fsrs6::Card input{
-        .dueMs = 0, // not read by the component: the next due time follows from `now`
-        .stability = before.stability,
-        .difficulty = before.difficulty,
-        .elapsedDays = before.elapsedDays,
-        .scheduledDays = before.scheduledDays,
-        .learningSteps = before.learningSteps,
-        .reps = before.reps,
-        .lapses = before.lapses,
-        .state = toComponent(before.stage),
-        .lastReviewMs = lastReviewMs,
-    };
     Fsrs6::Card output;
     try {
-        output = m_fsrs->next(input, *nowMs, static_cast<int>(rating));
+        output = m_fsrs->next(*input, *nowMs, static_cast<int>(rating));
     } catch (const Fsrs6::InvalidInput&) {
         throw QuendaError::invalidContent(invalidStateMessage());
     }
 
-    const MemoryState after{
-        .due = now.addingSeconds(static_cast<double>(output.dueMs - *nowMs) / 1000.0),
-        .stability = output.stability,
-        .difficulty = output.difficulty,
-        .elapsedDays = output.elapsedDays,
-        .scheduledDays = output.scheduledDays,
-        .learningSteps = output.learningSteps,
-        .reps = output.reps,
-        .lapses = output.lapses,
-        .stage = fromComponent(output.state),
-        .lastReview = now,
-    };
+    // Anchored on the exact `now`, not on its rounded milliseconds.
+    MemoryState after = FsrsBridge::toMemoryState(output);
+    after.due = now.addingSeconds(static_cast<double>(output.dueMs - *nowMs) / 1000.0);
+    after.lastReview = now;
     if (!after.due.isFinite() || !std::isfinite(after.stability) || !std::isfinite(after.difficulty) ||
         !(after.due > now))
         throw QuendaError::invalidContent(outcomeMessage());

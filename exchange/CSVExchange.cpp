@@ -1,10 +1,10 @@
 #include "exchange/CSVExchange.h"
 
 #include "core/CardFactory.h"
+#include "core/PlainText.h"
 #include "core/QuendaError.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QHash>
 
 #include <algorithm>
@@ -21,34 +21,12 @@ bool isLineBreak(QChar c) {
     return c == u'\n' || c == u'\r';
 }
 
-/// Bytes of the UTF-8 form, counted without building it (a lone surrogate becomes U+FFFD, 3 bytes).
-std::int64_t utf8Size(QStringView text) {
-    std::int64_t size = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80)
-            size += 1;
-        else if (c < 0x800)
-            size += 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            size += 4;
-            ++i;
-        } else
-            size += 3;
-    }
-    return size;
-}
-
 bool isBlank(const QStringList& record) {
     return std::all_of(record.cbegin(), record.cend(), [](const QString& cell) { return cell.trimmed().isEmpty(); });
 }
 
 QString invalidQuote(qsizetype line) {
     return QStringLiteral("Virgolette non valide alla riga %1.").arg(line);
-}
-
-QString kindWord(NoteKind kind) {
-    return rawValue(kind);
 }
 
 QStringList splitTags(const QString& cell) {
@@ -241,8 +219,8 @@ Uuid stableUUID(const QStringList& parts) {
     return Uuid(bytes);
 }
 
-LibrarySnapshot read(const QString& input, const Deck& deck) {
-    if (utf8Size(input) > kMaxTextBytes)
+LibrarySnapshot read(const QString& input, const Deck& deck, Instant now) {
+    if (PlainText::utf8Size(input) > kMaxTextBytes)
         refuse(QStringLiteral("Il file di testo supera 32 MB."));
     QStringView text(input);
     if (text.startsWith(QChar(0xfeff)))
@@ -285,7 +263,6 @@ LibrarySnapshot read(const QString& input, const Deck& deck) {
     const qsizetype frontAt = indexOf(Column::front), backAt = indexOf(Column::back), tagsAt = indexOf(Column::tags),
                     kindAt = indexOf(Column::kind), idAt = indexOf(Column::id);
 
-    const Instant now = Instant::fromUnixMilliseconds(double(QDateTime::currentMSecsSinceEpoch()));
     const QString deckText = deck.id.toString();
     LibrarySnapshot snapshot{.libraryID = Uuid::createRandom(), .decks = {deck}};
     QHash<Uuid, qsizetype> noteIndexes;
@@ -315,7 +292,7 @@ LibrarySnapshot read(const QString& input, const Deck& deck) {
                 refuse(QStringLiteral("L’identificativo della carta alla riga %1 non è valido.").arg(row));
             note.id = *id;
         } else {
-            note.id = stableUUID({QStringLiteral("quenda-csv-note-v1"), deckText, kindWord(note.kind), note.front,
+            note.id = stableUUID({QStringLiteral("quenda-csv-note-v1"), deckText, rawValue(note.kind), note.front,
                                   note.back, note.tags.join(u';')});
         }
 
@@ -349,7 +326,7 @@ QString write(const QList<Note>& notes) {
         const QString front = note.frontDocument ? note.frontDocument->exportText() : note.front;
         const QString back = note.backDocument ? note.backDocument->exportText() : note.back;
         out += quoted(front) + u',' + quoted(back) + u',' + quoted(note.tags.join(u';')) + u','
-               + quoted(kindWord(note.kind)) + u',' + quoted(note.id.toString()) + QStringLiteral("\r\n");
+               + quoted(rawValue(note.kind)) + u',' + quoted(note.id.toString()) + QStringLiteral("\r\n");
     }
     return out;
 }

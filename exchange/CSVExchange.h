@@ -29,9 +29,9 @@ inline constexpr qsizetype kMaxNonBlankRecords = 50'001;
 enum class Column { front, back, tags, kind, id };
 
 /// Notes and cards of `text` (the whole file, decoded from UTF-8), all in `deck`: a snapshot with a fresh
-/// random library id, `decks` = [deck], the notes and their cards in row order, no reviews, and the
-/// default preferences.
-LibrarySnapshot read(const QString& text, const Deck& deck);
+/// random library id, `decks` = [deck], the notes (created at `now`) and their cards (new, due at `now`)
+/// in row order, no reviews, and the default preferences.
+LibrarySnapshot read(const QString& text, const Deck& deck, Instant now);
 
 /// CSV text of `notes` in the given order: a header line "front,back,tags,type,id", then one line per
 /// note with every field quoted; lines end with CR LF. Formatted notes contribute their export text.

@@ -1,32 +1,41 @@
 #include "exchange/QuendaPackage.h"
 
+#include "core/Background.h"
 #include "core/CardFactory.h"
+#include "core/DurableFile.h"
 #include "core/JsonWriter.h"
 #include "core/MediaIdentifier.h"
 #include "core/QuendaError.h"
 #include "core/RecordJson.h"
+#include "core/SystemError.h"
 #include "exchange/ZipArchive.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 #include <simdjson.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <optional>
+
+QString rawValue(PackageKind kind) {
+    return kind == PackageKind::deck ? QStringLiteral("deck") : QStringLiteral("backup");
+}
+
+std::optional<PackageKind> packageKindFromRawValue(QAnyStringView text) {
+    for (PackageKind kind : {PackageKind::deck, PackageKind::backup})
+        if (text == rawValue(kind))
+            return kind;
+    return std::nullopt;
+}
 
 namespace QuendaPackage {
 
@@ -40,14 +49,6 @@ const QString kMediaPrefix = QStringLiteral("media/");
     throw QuendaError::invalidContent(QString::fromUtf8(message));
 }
 
-Instant currentTime() {
-    return Instant::fromUnixMilliseconds(double(QDateTime::currentMSecsSinceEpoch()));
-}
-
-[[noreturn]] void throwSystemError(const QString& path, int error) {
-    throw PlatformError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), qt_error_string(error)));
-}
-
 /// lstat, or nothing when nothing is there; any other failure is the platform's.
 std::optional<struct stat> linkStatus(const QString& path) {
     struct stat status;
@@ -55,25 +56,14 @@ std::optional<struct stat> linkStatus(const QString& path) {
         return status;
     if (errno == ENOENT)
         return std::nullopt;
-    throwSystemError(path, errno);
+    throw systemError(path, errno);
 }
 
 struct stat requiredLinkStatus(const QString& path) {
     struct stat status;
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        throwSystemError(path, errno);
+        throw systemError(path, errno);
     return status;
-}
-
-void syncPath(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | flags);
-    if (fd < 0)
-        throwSystemError(path, errno);
-    const int result = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    if (result != 0)
-        throwSystemError(path, error);
 }
 
 QString sha256Hex(QByteArrayView bytes) {
@@ -92,34 +82,13 @@ bool isFiniteAndNotNegative(double value) {
     return std::isfinite(value) && value >= 0;
 }
 
-bool sameText(const QString& a, const QString& b) {
-    return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
-}
-
 void validateDocument(const std::optional<RichTextDocument>& document, const QString& text) {
+    validateMatchingDocument(document, text,
+                             QStringLiteral("Il testo di una carta non corrisponde al suo documento formattato."));
     if (!document)
         return;
-    document->validate();
-    if (!sameText(document->sourceText(), text))
-        refuse("Il testo di una carta non corrisponde al suo documento formattato.");
     for (const QString& identifier : document->mediaIDs())
         validateMediaIdentifier(identifier);
-}
-
-template <class Record>
-bool hasUniqueIdentifiers(const QList<Record>& records) {
-    QSet<Uuid> seen;
-    seen.reserve(records.size());
-    for (const Record& record : records) {
-        if (seen.contains(record.id))
-            return false;
-        seen.insert(record.id);
-    }
-    return true;
-}
-
-QString kindText(PackageKind kind) {
-    return kind == PackageKind::deck ? QStringLiteral("deck") : QStringLiteral("backup");
 }
 
 // Manifest reading: strict types, every key required.
@@ -207,36 +176,30 @@ void writeArchive(const QByteArray& manifest, const QByteArray& library, const Q
 struct PendingImage {
     QString identifier;
     QByteArray bytes;
-    std::future<QString> digest;
+    QFuture<QString> digest;
 };
 
 PendingImage hashInBackground(const QString& identifier, QByteArray bytes) {
     validateMediaIdentifier(identifier);
-    // A thread pays off for large images only; small ones are hashed when their check is due.
-    const auto policy = bytes.size() >= (1 << 18) ? std::launch::async : std::launch::deferred;
-    std::future<QString> digest = std::async(policy, [bytes] { return sha256Hex(bytes); });
+    // Another thread pays off for large images only; small ones are hashed here and now.
+    QFuture<QString> digest = bytes.size() >= (1 << 18) ? runInBackground([bytes] { return sha256Hex(bytes); })
+                                                        : QtFuture::makeReadyFuture(sha256Hex(bytes));
     return {identifier, std::move(bytes), std::move(digest)};
 }
 
 /// validateMedia, with the digest computed beforehand.
-void checkDigest(PendingImage& image) {
-    const QString digest = image.digest.get();
+void checkDigest(const PendingImage& image) {
+    const QString digest = image.digest.result();
     if (image.bytes.size() > kMaxImageBytes || digest != QStringView(image.identifier).left(64))
         refuse("Un’immagine nel pacchetto è danneggiata o supera 32 MB.");
 }
-
-/// Removes the file when it goes out of scope, ignoring any error (after the rename it is gone).
-struct TemporaryFileRemover {
-    QString path;
-    ~TemporaryFileRemover() { QFile::remove(path); }
-};
 
 } // namespace
 
 LibrarySnapshot withoutPersonalProgress(const LibrarySnapshot& snapshot, Instant now) {
     LibrarySnapshot stripped = snapshot;
     stripped.reviews.clear();
-    stripped.preferences = StudyPreferences{.dailyNewLimit = 10, .desiredRetention = 0.9};
+    stripped.preferences = StudyPreferences{};
     for (Flashcard& card : stripped.cards) {
         card.memory = MemoryState::newCard(now);
         card.isSuspended = false;
@@ -270,13 +233,11 @@ void validateMemory(const MemoryState& state) {
 }
 
 void validate(const LibrarySnapshot& snapshot) {
-    if (!hasUniqueIdentifiers(snapshot.decks) || !hasUniqueIdentifiers(snapshot.notes)
-        || !hasUniqueIdentifiers(snapshot.cards) || !hasUniqueIdentifiers(snapshot.reviews))
+    if (!hasUniqueIdentifiers(snapshot))
         refuse("Il pacchetto contiene identificativi duplicati.");
 
     const StudyPreferences& preferences = snapshot.preferences;
-    if (preferences.dailyNewLimit < 0 || preferences.dailyNewLimit > 1000 || !(preferences.desiredRetention >= 0.7)
-        || !(preferences.desiredRetention <= 0.99))
+    if (!preferences.isDailyNewLimitInRange() || !StudyPreferences::isPackageRetention(preferences.desiredRetention))
         refuse("Le preferenze di studio del pacchetto non sono valide.");
 
     QSet<Uuid> deckIDs;
@@ -290,7 +251,6 @@ void validate(const LibrarySnapshot& snapshot) {
     for (const Flashcard& card : snapshot.cards)
         storedOrdinals[card.noteID].append(card.ordinal);
 
-    const Instant now = currentTime();
     QHash<Uuid, Uuid> noteDecks;
     noteDecks.reserve(snapshot.notes.size());
     for (const Note& note : snapshot.notes) {
@@ -301,7 +261,8 @@ void validate(const LibrarySnapshot& snapshot) {
         validateDocument(note.frontDocument, note.front);
         validateDocument(note.backDocument, note.back);
 
-        const QList<Flashcard> generated = CardFactory::cards(note, {}, now);
+        // Only the ordinals are compared: when the generated cards would be due does not matter.
+        const QList<Flashcard> generated = CardFactory::cards(note, {}, Instant());
         QList<std::int64_t> expected;
         for (const Flashcard& card : generated)
             expected.append(card.ordinal);
@@ -326,7 +287,7 @@ void validate(const LibrarySnapshot& snapshot) {
 
     for (const ReviewEvent& review : snapshot.reviews) {
         if (!cardIDs.contains(review.cardID) || !isDateInRange(review.reviewedAt) || !isDateInRange(review.undoneAt)
-            || !(review.retention >= 0.7) || !(review.retention <= 0.99) || review.algorithm.isEmpty())
+            || !StudyPreferences::isPackageRetention(review.retention) || review.algorithm.isEmpty())
             refuse("Lo storico dei ripassi non è valido.");
         validateMemory(review.before);
         validateMemory(review.after);
@@ -361,7 +322,7 @@ QByteArray encodeManifest(const Manifest& manifest) {
     writer.key("version");
     writer.integer(manifest.version);
     writer.key("kind");
-    writer.string(kindText(manifest.kind));
+    writer.string(rawValue(manifest.kind));
     writer.key("createdAt");
     RecordJson::write(writer, manifest.createdAt, JsonForm::package);
     writer.key("deckCount");
@@ -389,13 +350,10 @@ Manifest decodeManifest(QByteArrayView json) {
     Manifest manifest;
     manifest.format = textMember(object, "format");
     manifest.version = integerMember(object, "version");
-    const QString kind = textMember(object, "kind");
-    if (kind == u"deck")
-        manifest.kind = PackageKind::deck;
-    else if (kind == u"backup")
-        manifest.kind = PackageKind::backup;
-    else
+    const std::optional<PackageKind> kind = packageKindFromRawValue(textMember(object, "kind"));
+    if (!kind)
         unreadableManifest("kind");
+    manifest.kind = *kind;
     manifest.createdAt = Instant::fromUnixMilliseconds(numberMember(object, "createdAt"));
     manifest.deckCount = integerMember(object, "deckCount");
     manifest.noteCount = integerMember(object, "noteCount");
@@ -406,11 +364,11 @@ Manifest decodeManifest(QByteArrayView json) {
     return manifest;
 }
 
-void write(const LibrarySnapshot& original, PackageKind kind, const QString& mediaDirectory, const QUrl& to) {
+void write(const LibrarySnapshot& original, PackageKind kind, const QString& mediaDirectory, const QUrl& to,
+           Instant now, FileSystem& fileSystem) {
     if (!to.isLocalFile())
         refuse("Scegli una destinazione locale per il file.");
     const QString destination = to.toLocalFile();
-    const Instant now = currentTime();
 
     const LibrarySnapshot snapshot = kind == PackageKind::deck ? withoutPersonalProgress(original, now) : original;
     validate(snapshot);
@@ -458,19 +416,13 @@ void write(const LibrarySnapshot& original, PackageKind kind, const QString& med
     if (const auto existing = linkStatus(destination); existing && !S_ISREG(existing->st_mode))
         refuse("La destinazione non è un file normale. Scegli un’altra posizione.");
 
-    const QString folder = QFileInfo(destination).absolutePath();
-    const TemporaryFileRemover temporary{
-        QDir(folder).filePath(QStringLiteral(".quenda-export-%1.tmp").arg(Uuid::createRandom().toString()))};
-    writeArchive(manifestBytes, library, attachments, now, temporary.path);
-    // Durable replace: the new content reaches the disk before the rename makes it visible, and the
-    // folder's entry for it after.
-    syncPath(temporary.path, 0);
-    if (::rename(QFile::encodeName(temporary.path).constData(), QFile::encodeName(destination).constData()) != 0)
-        throwSystemError(destination, errno);
-    syncPath(folder, O_DIRECTORY);
+    DurableFile::replace(
+        destination,
+        [&](const QString& temporaryPath) { writeArchive(manifestBytes, library, attachments, now, temporaryPath); },
+        fileSystem);
 }
 
-ImportedPackage read(const QUrl& from) {
+ImportedPackage read(const QUrl& from, Instant now) {
     if (!from.isLocalFile())
         refuse("Il pacchetto deve essere un file locale.");
     const QString path = from.toLocalFile();
@@ -551,9 +503,9 @@ ImportedPackage read(const QUrl& from) {
     if (manifest.mediaCount != used.size() || mediaPaths != expectedPaths)
         refuse("Le immagini del pacchetto sono mancanti o non corrispondono alle carte.");
 
-    // Hashing the images is the largest cost of a read, so each image is hashed on a helper thread while
-    // the next one is decompressed. The checks still fail in order: an image's digest is settled before
-    // any failure of the images after it is reported.
+    // Hashing the images is the largest cost of a read, so each image is hashed on the global thread
+    // pool while the next one is decompressed. The checks still fail in order: an image's digest is
+    // settled before any failure of the images after it is reported.
     ImportedPackage package{.kind = manifest.kind};
     std::optional<PendingImage> pending;
     const auto settle = [&pending, &package] {
@@ -582,8 +534,8 @@ ImportedPackage read(const QUrl& from) {
     }
     settle();
 
-    package.snapshot = manifest.kind == PackageKind::deck ? withoutPersonalProgress(snapshot, currentTime())
-                                                           : std::move(snapshot);
+    package.snapshot =
+        manifest.kind == PackageKind::deck ? withoutPersonalProgress(snapshot, now) : std::move(snapshot);
     return package;
 }
 

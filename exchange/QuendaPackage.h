@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileSystem.h"
 #include "core/Instant.h"
 #include "core/LibraryRecords.h"
 #include "core/QuendaError.h"
@@ -11,10 +12,14 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <optional>
 
 /// What a package carries: decks to share without personal progress, or a whole library with it.
-/// JSON text: "deck", "backup".
 enum class PackageKind { deck, backup };
+/// The kind's text in the manifest and in quenda-cli's JSON: "deck", "backup".
+QString rawValue(PackageKind kind);
+/// The kind whose raw value is exactly `text`, if any.
+std::optional<PackageKind> packageKindFromRawValue(QAnyStringView text);
 
 /// A package read and verified, ready for the import preview.
 struct ImportedPackage {
@@ -60,17 +65,17 @@ struct Manifest {
     friend bool operator==(const Manifest&, const Manifest&) = default;
 };
 
-/// Writes `snapshot` (stripped of personal progress when `kind` is deck) and the images its notes use,
-/// read from `mediaDirectory`, as a package at `to`. The archive is built in a temporary file next to
-/// the destination, synced, and renamed over it; the folder is synced after the rename. A failure leaves
-/// the destination as it was and removes the temporary file.
-void write(const LibrarySnapshot& snapshot, PackageKind kind, const QString& mediaDirectory, const QUrl& to);
+/// Writes `snapshot` (stripped of personal progress when `kind` is deck, its cards due at `now`) and the
+/// images its notes use, read from `mediaDirectory`, as a package created at `now` at `to`. The file is
+/// replaced durably (core/DurableFile.h): a failure leaves the destination as it was.
+void write(const LibrarySnapshot& snapshot, PackageKind kind, const QString& mediaDirectory, const QUrl& to,
+           Instant now, FileSystem& fileSystem = FileSystem::system());
 
 /// Reads and verifies the package at `from`. Every entry's kind, path, duplicates and declared size are
 /// checked from the archive's directory before anything is decompressed, and every extraction is
 /// bounded by both its limit and its declared size, so a hostile file cannot make the reader hold more
-/// than 256 MiB of content. Deck packages come back with fresh cards due now. Never writes anything.
-ImportedPackage read(const QUrl& from);
+/// than 256 MiB of content. Deck packages come back with fresh cards due at `now`. Never writes anything.
+ImportedPackage read(const QUrl& from, Instant now);
 
 // The steps of `write` and `read`, exposed for tests and fuzzing.
 

@@ -1,5 +1,7 @@
 // The CSV reader on arbitrary text. What it accepts must survive a write and a second read unchanged
 // (identifiers, kinds, tags and trimmed texts), which is what the export promises.
+#include "FuzzSupport.h"
+
 #include "core/QuendaError.h"
 #include "exchange/CSVExchange.h"
 
@@ -11,11 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     LibrarySnapshot snapshot;
     try {
-        snapshot = CSVExchange::read(text, deck);
+        snapshot = CSVExchange::read(text, deck, fuzzsupport::kNow);
     } catch (const QuendaError&) {
         return 0;
     }
-    const LibrarySnapshot again = CSVExchange::read(CSVExchange::write(snapshot.notes), deck);
+    const LibrarySnapshot again = CSVExchange::read(CSVExchange::write(snapshot.notes), deck, fuzzsupport::kNow);
     if (again.notes.size() != snapshot.notes.size() || again.cards.size() != snapshot.cards.size())
         std::abort();
     for (qsizetype i = 0; i < snapshot.notes.size(); ++i) {

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         archive.commit();
     }
     try {
-        QuendaPackage::read(QUrl::fromLocalFile(path));
+        QuendaPackage::read(QUrl::fromLocalFile(path), fuzzsupport::kNow);
     } catch (const QuendaError&) {
     } catch (const PlatformError&) {
     }

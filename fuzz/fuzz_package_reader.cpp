@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QUrl url = QUrl::fromLocalFile(fuzzsupport::writeScratchFile(data, size));
     try {
-        QuendaPackage::read(url);
+        QuendaPackage::read(url, fuzzsupport::kNow);
     } catch (const QuendaError&) {
     } catch (const PlatformError&) {
     }

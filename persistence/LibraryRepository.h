@@ -38,6 +38,7 @@ public:
     /// undone review, or nothing when no review stands.
     virtual QFuture<std::optional<ReviewEvent>> undoLastReview(Instant now) = 0;
     virtual QFuture<void> savePreferences(const StudyPreferences& preferences) = 0;
-    /// Replaces the library with `snapshot`, or merges its new decks and notes (with fresh cards) into it.
-    virtual QFuture<void> importLibrary(const LibrarySnapshot& snapshot, bool replace) = 0;
+    /// Replaces the library with `snapshot`, or merges its new decks and notes into it with fresh cards,
+    /// new and due at `now`.
+    virtual QFuture<void> importLibrary(const LibrarySnapshot& snapshot, bool replace, Instant now) = 0;
 };

@@ -1,5 +1,6 @@
 #include "persistence/LibraryStorage.h"
 
+#include "core/Background.h"
 #include "core/RecordJson.h"
 
 #include <sys/mman.h>
@@ -12,7 +13,6 @@
 #include <limits>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace LibraryStorage {
@@ -90,7 +90,7 @@ SQLiteMigration libraryMigration() {
     return {QStringLiteral("v1-library"), [](SQLiteConnection& db) {
                 db.executeScript(kSchema);
                 setMetadata(Uuid::createRandom(), "libraryID", db);
-                setMetadata(StudyPreferences{.dailyNewLimit = 10, .desiredRetention = 0.9}, "preferences", db);
+                setMetadata(StudyPreferences{}, "preferences", db);
             }};
 }
 
@@ -107,11 +107,11 @@ template <typename T> void setMetadata(const T& value, const char* key, SQLiteCo
                {key, SQLiteValue::blob(RecordJson::encode(value, JsonForm::database))});
 }
 
-/// Decodes the payloads of `statement` into `destination` (room for `capacity` records) with a helper thread:
-/// this thread steps through the rows and copies payloads into batches, both threads decode batches
-/// into their rows' slots. Reading the library's largest table is half database work, half decoding,
-/// so two cores nearly halve it. Gives the number of rows; rows beyond `capacity` go to `overflow`.
-/// The first undecodable payload (in row order) is rethrown once both threads are done.
+/// Decodes the payloads of `statement` into `destination` (room for `capacity` records) with a helper on
+/// the global thread pool: this thread steps through the rows and copies payloads into batches, both
+/// threads decode batches into their rows' slots. Reading the library's largest table is half database
+/// work, half decoding, so two cores nearly halve it. Gives the number of rows; rows beyond `capacity`
+/// go to `overflow`. The first undecodable payload (in row order) is rethrown once both threads are done.
 template <typename T>
 qsizetype decodeInParallel(SQLiteStatement& statement, T* destination, qsizetype capacity, QList<T>& overflow) {
     constexpr size_t kBatchRows = 1024;
@@ -160,7 +160,8 @@ qsizetype decodeInParallel(SQLiteStatement& statement, T* destination, qsizetype
         spare.push_back(std::move(batch));
         return true;
     };
-    std::thread helper([&] {
+    // Should the pool be busy, this thread decodes every batch itself; the helper then starts with none left.
+    QFuture<void> helper = runInBackground([&] {
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [&] { return finished || !pending.empty(); });
@@ -174,7 +175,7 @@ qsizetype decodeInParallel(SQLiteStatement& statement, T* destination, qsizetype
             finished = true;
         }
         wake.notify_all();
-        helper.join();
+        helper.waitForFinished();
     };
 
     qsizetype rows = 0;

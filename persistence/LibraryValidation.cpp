@@ -23,26 +23,9 @@ bool isNonNegativeFinite(double value) {
     return std::isfinite(value) && value >= 0;
 }
 
-/// Plain text and the text of its document are compared as Unicode text, so canonically equivalent
-/// spellings (precomposed or combining accents) count as equal.
-bool sameUnicodeText(const QString& a, const QString& b) {
-    return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
-}
-
 void requireMatchingDocument(const std::optional<RichTextDocument>& document, const QString& text) {
-    if (!document)
-        return;
-    document->validate();
-    if (!sameUnicodeText(document->sourceText(), text))
-        refuse(u"Il testo della carta non corrisponde al suo documento formattato.");
-}
-
-template <typename Record> bool hasUniqueIdentifiers(const QList<Record>& records) {
-    QSet<Uuid> seen;
-    seen.reserve(records.size());
-    for (const Record& record : records)
-        seen.insert(record.id);
-    return seen.size() == records.size();
+    validateMatchingDocument(document, text,
+                             QStringLiteral("Il testo della carta non corrisponde al suo documento formattato."));
 }
 
 } // namespace
@@ -104,20 +87,18 @@ void review(const ReviewEvent& event) {
         requireFiniteDate(*event.undoneAt);
     memory(event.before);
     memory(event.after);
-    if (event.algorithm.isEmpty() || !(event.retention > 0 && event.retention < 1))
+    if (event.algorithm.isEmpty() || !StudyPreferences::isRetentionInRange(event.retention))
         refuse(u"I parametri del ripasso non sono validi.");
 }
 
 bool arePreferencesValid(const StudyPreferences& preferences) {
-    return preferences.dailyNewLimit >= 0 && preferences.dailyNewLimit <= 1000 && preferences.desiredRetention > 0 &&
-           preferences.desiredRetention < 1;
+    return preferences.isDailyNewLimitInRange() && StudyPreferences::isRetentionInRange(preferences.desiredRetention);
 }
 
 void snapshot(const LibrarySnapshot& snapshot) {
     if (!arePreferencesValid(snapshot.preferences))
         refuse(u"Le impostazioni di ripasso non sono valide.");
-    if (!hasUniqueIdentifiers(snapshot.decks) || !hasUniqueIdentifiers(snapshot.notes) ||
-        !hasUniqueIdentifiers(snapshot.cards) || !hasUniqueIdentifiers(snapshot.reviews))
+    if (!hasUniqueIdentifiers(snapshot))
         refuse(u"Il file contiene identificativi duplicati.");
 
     QSet<Uuid> deckIDs;

@@ -214,60 +214,36 @@ SQLiteDatabase::SQLiteDatabase(const QString& path) {
         throw PlatformError(
             QStringLiteral("Impossibile creare la cartella “%1”.").arg(QDir::toNativeSeparators(folder)));
     // An absolute path never starts with ':', so no file name is taken for SQLite's in-memory name.
-    start(QFile::encodeName(info.absoluteFilePath()).toStdString());
+    open(QFile::encodeName(info.absoluteFilePath()).toStdString());
 }
 
 SQLiteDatabase::SQLiteDatabase(InMemory) {
-    start(":memory:");
+    open(":memory:");
 }
 
-void SQLiteDatabase::start(const std::string& path) {
-    sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString description = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close_v2(db);
-        throw PlatformError(description);
-    }
-    sqlite3_extended_result_codes(db, 1);
-    // Owns the handle from here on, so a failing pragma closes it.
-    m_connection.reset(new SQLiteConnection(db));
-    m_connection->executeScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
-    m_worker = std::thread([this] { run(); });
+void SQLiteDatabase::open(const std::string& path) {
+    QFuture<void> opened = m_executor.submit([this, path] {
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(path.c_str(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString description =
+                db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close_v2(db);
+            throw PlatformError(description);
+        }
+        sqlite3_extended_result_codes(db, 1);
+        // Owns the handle from here on, so a failing pragma closes it, on this thread.
+        auto connection = std::unique_ptr<SQLiteConnection>(new SQLiteConnection(db));
+        connection->executeScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+        m_connection = std::move(connection);
+    });
+    opened.waitForFinished(); // rethrows the failure
 }
 
 SQLiteDatabase::~SQLiteDatabase() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_one();
-    if (m_worker.joinable())
-        m_worker.join();
-}
-
-void SQLiteDatabase::submit(Task task) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_tasks.push_back(std::move(task));
-    }
-    m_wake.notify_one();
-}
-
-void SQLiteDatabase::run() {
-    for (;;) {
-        Task task;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-            if (m_tasks.empty())
-                return;
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-        }
-        task(*m_connection);
-    }
+    // Queued behind every access already submitted, which the executor runs before it stops.
+    m_executor.submit([this] { m_connection.reset(); });
 }
 
 void SQLiteDatabase::migrate(const QList<SQLiteMigration>& migrations) {

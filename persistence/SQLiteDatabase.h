@@ -1,25 +1,21 @@
 #pragma once
 
 #include "core/QuendaError.h"
+#include "core/SerialExecutor.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFuture>
 #include <QList>
-#include <QPromise>
 #include <QString>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
@@ -27,8 +23,9 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A thin access layer over the SQLite C API: one connection, owned by one worker thread that runs every
-// access in submission order. Engine failures are thrown as PlatformError carrying SQLite's message.
+// A thin access layer over the SQLite C API: one connection, opened, used and closed on the worker of
+// one SerialExecutor, which runs every access in submission order. Engine failures are thrown as
+// PlatformError carrying SQLite's message.
 
 /// One positional argument of a statement.
 class SQLiteValue {
@@ -167,9 +164,9 @@ struct SQLiteMigration {
     std::function<void(SQLiteConnection&)> apply;
 };
 
-/// One serialized connection. Every access runs on the object's own worker thread, one at a time, in
-/// submission order; methods may be called from any thread. Results come back as futures; a failed
-/// access stores its exception (QuendaError, PlatformError…) in the future unchanged.
+/// One serialized connection. Every access runs on the worker of the object's own SerialExecutor, one
+/// at a time, in submission order; methods may be called from any thread. Results come back as futures;
+/// a failed access stores its exception (QuendaError, PlatformError…) in the future unchanged.
 ///
 /// Destroying the object runs the accesses already submitted, then closes the connection.
 class SQLiteDatabase {
@@ -194,22 +191,7 @@ public:
 
     /// Runs `body(connection)` with no transaction around it.
     template <typename F> auto access(F&& body) -> QFuture<std::invoke_result_t<F, SQLiteConnection&>> {
-        using T = std::invoke_result_t<F, SQLiteConnection&>;
-        auto promise = std::make_shared<QPromise<T>>();
-        QFuture<T> future = promise->future();
-        promise->start();
-        submit([promise, body = std::forward<F>(body)](SQLiteConnection& connection) mutable {
-            try {
-                if constexpr (std::is_void_v<T>)
-                    body(connection);
-                else
-                    promise->addResult(body(connection));
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
-        return future;
+        return m_executor.submit([this, body = std::forward<F>(body)]() mutable { return body(*m_connection); });
     }
 
     /// A read access: `body` must not write.
@@ -223,15 +205,9 @@ public:
     }
 
 private:
-    using Task = std::function<void(SQLiteConnection&)>;
-    void start(const std::string& path);
-    void submit(Task task);
-    void run();
+    void open(const std::string& path);
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Task> m_tasks;
-    bool m_stopping = false;
-    std::unique_ptr<SQLiteConnection> m_connection;
-    std::thread m_worker;
+    std::unique_ptr<SQLiteConnection> m_connection; // touched only on the executor's worker
+    SerialExecutor m_executor{
+        QStringLiteral("quenda-sqlite")}; // declared last: destroyed first, running what was submitted
 };

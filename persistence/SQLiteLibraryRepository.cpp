@@ -7,8 +7,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <chrono>
-
 using namespace LibraryStorage;
 
 namespace {
@@ -21,11 +19,6 @@ SQLiteDatabase::InMemory requireInMemory(SQLiteLibraryRepository::InMemory inMem
     if (!inMemory.enabled)
         refuse(u"Specifica un percorso per salvare la libreria.");
     return {};
-}
-
-Instant currentTime() {
-    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    return Instant::fromUnixSeconds(std::chrono::duration<double>(sinceEpoch).count());
 }
 
 void replaceLibrary(const LibrarySnapshot& snapshot, SQLiteConnection& db) {
@@ -43,8 +36,8 @@ void replaceLibrary(const LibrarySnapshot& snapshot, SQLiteConnection& db) {
 }
 
 /// Adds what the library lacks: stored decks and notes win over the snapshot's, the cards of new notes
-/// start fresh, reviews and metadata are left out.
-void mergeLibrary(const LibrarySnapshot& snapshot, SQLiteConnection& db) {
+/// start fresh at `now`, reviews and metadata are left out.
+void mergeLibrary(const LibrarySnapshot& snapshot, Instant now, SQLiteConnection& db) {
     for (const Deck& deck : snapshot.decks) {
         if (!exists(deck.id, "decks", db))
             save(deck, db);
@@ -56,7 +49,6 @@ void mergeLibrary(const LibrarySnapshot& snapshot, SQLiteConnection& db) {
         save(note, db);
         addedNotes.insert(note.id);
     }
-    const Instant now = currentTime();
     for (const Flashcard& card : snapshot.cards) {
         if (!addedNotes.contains(card.noteID))
             continue;
@@ -208,14 +200,14 @@ QFuture<void> SQLiteLibraryRepository::savePreferences(const StudyPreferences& p
     });
 }
 
-QFuture<void> SQLiteLibraryRepository::importLibrary(const LibrarySnapshot& snapshot, bool replace) {
-    return m_database.access([snapshot, replace](SQLiteConnection& db) {
+QFuture<void> SQLiteLibraryRepository::importLibrary(const LibrarySnapshot& snapshot, bool replace, Instant now) {
+    return m_database.access([snapshot, replace, now](SQLiteConnection& db) {
         LibraryValidation::snapshot(snapshot);
         db.transaction([&] {
             if (replace)
                 replaceLibrary(snapshot, db);
             else
-                mergeLibrary(snapshot, db);
+                mergeLibrary(snapshot, now, db);
         });
     });
 }

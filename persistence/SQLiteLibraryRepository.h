@@ -31,7 +31,7 @@ public:
     QFuture<void> recordReview(const ReviewEvent& event) override;
     QFuture<std::optional<ReviewEvent>> undoLastReview(Instant now) override;
     QFuture<void> savePreferences(const StudyPreferences& preferences) override;
-    QFuture<void> importLibrary(const LibrarySnapshot& snapshot, bool replace) override;
+    QFuture<void> importLibrary(const LibrarySnapshot& snapshot, bool replace, Instant now) override;
 
     /// The connection, for tests and tools that inspect the rows.
     SQLiteDatabase& database() { return m_database; }

@@ -56,12 +56,13 @@ QStringList CommandArguments::positional(qsizetype count) const {
     return m_positional;
 }
 
+QString CliContext::notDoneMessage() {
+    return QStringLiteral("L’operazione non è stata eseguita.");
+}
+
 void CliContext::act(QFuture<bool> action) {
-    if (wait(action).result())
-        return;
-    const QString message = model.errorMessage().value_or(QStringLiteral("L’operazione non è stata eseguita."));
-    model.clearErrorMessage();
-    throw Refusal{message};
+    if (!outcome(std::move(action)))
+        throw Refusal{notDoneMessage()};
 }
 
 ReviewEvent CliContext::review(const Flashcard& card, ReviewRating rating) {
@@ -155,10 +156,6 @@ QString stageText(MemoryStage stage) {
         return QStringLiteral("da riapprendere");
     }
     return {};
-}
-
-QString kindText(NoteKind kind) {
-    return title(kind);
 }
 
 std::optional<ReviewRating> parseRating(const QString& text) {

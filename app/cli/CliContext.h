@@ -97,12 +97,27 @@ public:
         }
         return future;
     }
-    /// Waits for an action; throws Refusal with the model's message when it was refused or failed.
+    /// Runs the event loop until `future` has finished and gives its result; a failure it carries
+    /// becomes a Refusal with the failure's message.
+    template <typename T> static T outcome(QFuture<T> future) {
+        wait(future);
+        try {
+            return resultOf(future);
+        } catch (const OperationCancelled&) {
+            throw Refusal{notDoneMessage()};
+        } catch (...) {
+            throw Refusal{messageOf(std::current_exception())};
+        }
+    }
+    /// Waits for an action; throws Refusal when it failed or did not run.
     void act(QFuture<bool> action);
     /// Reviews `card` through the model; the recorded event. Throws Refusal.
     ReviewEvent review(const Flashcard& card, ReviewRating rating);
     /// Writes the automatic backup of a change now, instead of after its delay.
     void flushBackup();
+
+    /// What the user reads about an action that did not run, with no reason given.
+    static QString notDoneMessage();
 
     // Look-ups by identifier (either letter case). Throw UsageError for text that is no identifier and
     // Refusal when no such record exists.
@@ -124,9 +139,8 @@ public:
 
 /// One line of `text` at most `width` characters long, newlines folded into spaces.
 QString oneLine(const QString& text, qsizetype width);
-/// Italian names of stages and note kinds as the lists show them.
+/// Italian name of a stage as the lists show it (note kinds show their `title`).
 QString stageText(MemoryStage stage);
-QString kindText(NoteKind kind);
 /// Parses a rating, 1-4 or again/hard/good/easy; nothing when it is neither.
 std::optional<ReviewRating> parseRating(const QString& text);
 /// The name used for a rating in JSON and on the command line.

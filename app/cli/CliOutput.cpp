@@ -21,7 +21,7 @@ QString deckLine(const CliContext& context, const Deck& deck) {
 }
 
 QString noteLine(const Note& note) {
-    QString line = QStringLiteral("%1  %2  %3").arg(note.id.toString(), kindText(note.kind), oneLine(note.front, 50));
+    QString line = QStringLiteral("%1  %2  %3").arg(note.id.toString(), title(note.kind), oneLine(note.front, 50));
     if (!note.back.isEmpty())
         line += QStringLiteral(" → ") + oneLine(note.back, 40);
     for (const QString& tag : note.tags)

@@ -20,11 +20,7 @@ void runReviewCommand(CliContext& context, const QStringList& arguments) {
 
 void runUndoCommand(CliContext& context, const QStringList& arguments) {
     CommandArguments(arguments, {}).positional(0);
-    std::optional<ReviewEvent> undone = CliContext::wait(context.model.undoReview()).result();
-    if (const std::optional<QString> message = context.model.errorMessage()) {
-        context.model.clearErrorMessage();
-        throw Refusal{*message};
-    }
+    std::optional<ReviewEvent> undone = CliContext::outcome(context.model.undoReview());
     if (!undone) {
         context.print(context.json ? QStringLiteral("null") : QStringLiteral("Niente da annullare."));
         return;

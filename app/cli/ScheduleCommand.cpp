@@ -1,6 +1,6 @@
 #include "app/cli/ScheduleCommand.h"
 
-#include "core/Fsrs6.h"
+#include "core/FsrsBridge.h"
 #include "core/JsonWriter.h"
 #include "core/QuendaError.h"
 #include "core/RecordJson.h"
@@ -84,35 +84,33 @@ Request readRequest(simdjson::dom::parser& parser, RecordJsonDecoder& decoder, c
     };
 }
 
-// Whole milliseconds since 1970: the scheduler works to the millisecond, so finer digits are noise of
-// the conversion from seconds since 2001.
-std::int64_t milliseconds(Instant time) {
-    return static_cast<std::int64_t>(Fsrs6::roundHalfUp(time.unixMilliseconds()));
-}
-
+// Times in whole milliseconds since 1970, as the scheduler's component sees them: the scheduler works to
+// the millisecond, so finer digits are noise of the conversion from seconds since 2001. The state comes
+// from a successful review, whose times always lie in the component's range.
 void writeState(JsonWriter& writer, const MemoryState& state) {
+    const Fsrs6::Card card = FsrsBridge::toCard(state).value();
     writer.beginObject();
     writer.key("due");
-    writer.integer(milliseconds(state.due));
+    writer.integer(card.dueMs);
     writer.key("stability");
-    writer.number(state.stability);
+    writer.number(card.stability);
     writer.key("difficulty");
-    writer.number(state.difficulty);
+    writer.number(card.difficulty);
     writer.key("elapsedDays");
-    writer.number(state.elapsedDays);
+    writer.number(card.elapsedDays);
     writer.key("scheduledDays");
-    writer.number(state.scheduledDays);
+    writer.number(card.scheduledDays);
     writer.key("learningSteps");
-    writer.integer(state.learningSteps);
+    writer.integer(card.learningSteps);
     writer.key("reps");
-    writer.integer(state.reps);
+    writer.integer(card.reps);
     writer.key("lapses");
-    writer.integer(state.lapses);
+    writer.integer(card.lapses);
     writer.key("stage");
-    writer.integer(static_cast<int>(state.stage));
-    if (state.lastReview) {
+    writer.integer(static_cast<int>(card.state));
+    if (card.lastReviewMs) {
         writer.key("lastReview");
-        writer.integer(milliseconds(*state.lastReview));
+        writer.integer(*card.lastReviewMs);
     }
     writer.endObject();
 }

@@ -146,11 +146,7 @@ private:
     }
 
     void undo() {
-        const std::optional<ReviewEvent> undone = CliContext::wait(m_context.model.undoReview()).result();
-        if (const std::optional<QString> message = m_context.model.errorMessage()) {
-            m_context.model.clearErrorMessage();
-            throw Refusal{*message};
-        }
+        const std::optional<ReviewEvent> undone = CliContext::outcome(m_context.model.undoReview());
         if (!undone) {
             say(QStringLiteral("Niente da annullare."));
             return;

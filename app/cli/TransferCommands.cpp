@@ -25,7 +25,7 @@ void printSummary(const CliContext& context, const ImportRequest& request, const
         JsonWriter json = CliContext::jsonWriter();
         json.beginObject();
         json.key("kind");
-        json.string(backup ? u"backup" : u"deck");
+        json.string(rawValue(request.package.kind));
         json.key("filename");
         json.string(request.filename);
         const std::pair<const char*, qsizetype> counts[] = {{"decks", snapshot.decks.size()},
@@ -116,14 +116,11 @@ void runImageAddCommand(CliContext& context, const QStringList& arguments) {
     const QString path = CommandArguments(arguments, {}).positional(1)[0];
     FixedFileDialogs dialogs(fileURL(path));
     context.model.setFileDialogs(&dialogs);
-    const std::optional<QString> identifier = context.model.chooseImage();
+    const QFuture<std::optional<QString>> chosen = context.model.chooseImage();
     context.model.setFileDialogs(nullptr);
-    if (!identifier) {
-        const QString message =
-            context.model.errorMessage().value_or(QStringLiteral("Impossibile aggiungere l’immagine."));
-        context.model.clearErrorMessage();
-        throw Refusal{message};
-    }
+    const std::optional<QString> identifier = CliContext::outcome(chosen);
+    if (!identifier)
+        throw Refusal{QStringLiteral("Impossibile aggiungere l’immagine.")};
     if (context.json) {
         JsonWriter json = CliContext::jsonWriter();
         json.beginObject();

@@ -58,7 +58,7 @@ QString AppModel::defaultRootDirectory() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Quenda"));
 }
 
-// MARK: Properties
+// Properties
 
 template <typename T>
 static bool assign(T& field, const T& value) {
@@ -121,7 +121,7 @@ void AppModel::setCurrentDate(Instant date) {
         emit currentDateChanged();
 }
 
-// MARK: Start-up and reload
+// Start-up and reload
 
 QFuture<void> AppModel::start() { return startTask(); }
 
@@ -194,25 +194,26 @@ void AppModel::applyUndoneReview(const ReviewEvent& undone) {
     setCurrentDate(m_clock.now());
 }
 
-// MARK: Actions
+// Actions
 
 Task<bool> AppModel::perform(Operation operation) {
     if (m_isWorking)
         co_return false;
     setIsWorking(true);
     std::exception_ptr failure;
-    bool cancelled = false;
+    bool done = false;
     try {
         co_await on(this, operation());
+        done = true;
     } catch (const OperationCancelled&) {
-        cancelled = true;
     } catch (...) {
         failure = std::current_exception();
-    }
-    if (failure)
         setErrorMessage(messageOf(failure));
+    }
     setIsWorking(false);
-    co_return !failure && !cancelled;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return done;
 }
 
 QFuture<bool> AppModel::saveDeck(const Deck& deck) {
@@ -366,14 +367,14 @@ Task<void> AppModel::addExampleDeckSteps(Deck deck, QList<Note> notes) {
     const Instant now = m_clock.now();
     for (const Note& note : std::as_const(notes))
         sample.cards += CardFactory::cards(note, {}, now);
-    co_await on(this, repository().importLibrary(sample, false));
+    co_await on(this, repository().importLibrary(sample, false, m_clock.now()));
     co_await on(this, reload());
     setSelection(NavigationItem::today());
     scheduleBackup();
     notify(QStringLiteral("Il tuo primo mazzo è pronto"));
 }
 
-// MARK: Timers
+// Timers
 
 void AppModel::notify(const QString& message) {
     m_toastTimer.cancel();
@@ -404,7 +405,7 @@ void AppModel::scheduleBackup() {
     const CancellationToken token;
     m_backupToken = token;
     m_backupTimer = m_clock.startTimer(kBackupDelaySeconds, this,
-                                       [this, revision, token] { writeAutomaticBackup(revision, token); });
+                                       [this, revision, token] { writeAutomaticBackup(revision, token).detach(); });
 }
 
 QFuture<void> AppModel::writePendingBackup() {
@@ -439,7 +440,7 @@ Task<void> AppModel::writeAutomaticBackup(quint64 revision, CancellationToken to
     setBackupError(std::nullopt);
 }
 
-// MARK: Derived values
+// Derived values
 
 QList<Note> AppModel::notes(const std::optional<Uuid>& deckID) const {
     QList<Note> result;

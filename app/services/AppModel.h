@@ -32,10 +32,13 @@ struct ImportRequest {
 /// short confirmation ("toast") for 3 seconds.
 ///
 /// Lives on the user-interface thread and must only be used there. Every stored property has a
-/// change signal emitted only when the value really changes. Actions return futures that finish on the
-/// user-interface thread; at most one action runs at a time (a second one is refused, returning false
-/// without a message), and a failed action reports its message once, in `errorMessage`. Time, the time
-/// zone and timers come from the injected Clock.
+/// change signal emitted only when the value really changes. Time, the time zone and timers come from
+/// the injected Clock.
+///
+/// Actions return futures that finish on the user-interface thread. At most one action runs at a time:
+/// a second one is refused, giving false without a message. A failed action finishes its future with
+/// the failure (QuendaError or PlatformError; `messageOf` gives its Italian text) and also shows that
+/// text once in `errorMessage`, for the alert of the desktop application.
 class AppModel : public QObject {
     Q_OBJECT
 
@@ -80,7 +83,8 @@ public:
     /// `start` may then be called again.
     QFuture<void> start();
 
-    // Actions: true when the action ran to its end, false when refused or failed.
+    // Actions: true when the action ran to its end, false when refused or cancelled; a failure is
+    // carried by the future.
     QFuture<bool> saveDeck(const Deck& deck);
     QFuture<bool> saveNote(const Note& note);
     QFuture<bool> deleteNote(const Note& note);
@@ -88,7 +92,7 @@ public:
     /// Suspends every card of the note, or resumes them all when every one is suspended already.
     QFuture<bool> toggleSuspended(const Note& note);
     QFuture<bool> review(const Flashcard& card, ReviewRating rating);
-    /// Undoes the most recent standing review; absent when there was nothing to undo or it failed.
+    /// Undoes the most recent standing review; absent when there was nothing to undo or it was refused.
     QFuture<std::optional<ReviewEvent>> undoReview();
     QFuture<bool> savePreferences(const StudyPreferences& preferences);
     /// Adds the sample deck "Piccole scoperte" with five notes (merged, so twice gives two decks).
@@ -108,11 +112,13 @@ public:
     QFuture<bool> exportBackup();
     /// Asks where to save, then writes the deck's notes as CSV.
     QFuture<bool> exportCSV(const Deck& deck);
-    /// Asks for an image file and stores it; its identifier, or nothing when cancelled or refused
-    /// (the refusal goes to `errorMessage`).
-    std::optional<QString> chooseImage();
-    /// Checks and stores image bytes (pasted images); returns the identifier. Throws on refusal.
-    QString importImage(const QByteArray& data, const std::optional<QString>& preferredExtension);
+    /// Asks for an image file and stores it; its identifier, or absent when the user chose none. The
+    /// image is checked and stored in the background, even while an action runs; a refused image fails
+    /// the future and shows in `errorMessage`, as a failed action does.
+    QFuture<std::optional<QString>> chooseImage();
+    /// Checks and stores image bytes (pasted images); gives the identifier, reporting a refusal as
+    /// `chooseImage` does.
+    QFuture<QString> importImage(const QByteArray& data, const std::optional<QString>& preferredExtension);
     /// Reads at most `maximumSize` bytes of a regular, non-empty file no larger than that; refuses
     /// anything else with "Il file non è valido o supera N MB.".
     static QByteArray readBoundedFile(const QUrl& url, qint64 maximumSize);
@@ -174,6 +180,7 @@ private:
     QFuture<bool> exportPackage(LibrarySnapshot snapshot, PackageKind kind, const QString& filename);
     Task<void> exportPackageSteps(LibrarySnapshot snapshot, PackageKind kind, QUrl location);
     Task<void> exportCSVSteps(QList<Note> notes, QUrl location);
+    Task<QString> storeImage(std::function<QString()> store);
     Task<void> reload();
     // Bring the snapshot up to date after a review was recorded or undone, without a full reload:
     // the store changed exactly one card and one review, so applying the same change in memory gives

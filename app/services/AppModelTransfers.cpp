@@ -1,18 +1,16 @@
 // The import and export flows of AppModel: the only places where the application asks the user for
 // files. Dialogs run on the user-interface thread; reading, parsing and writing run on background
-// threads on copies of the data, awaited by the action.
-//
-// Background work is always started into a named future before it is awaited: g++ 12 destroys a
-// lambda temporary that appears inside a co_await expression twice.
+// threads on copies of the data, awaited by the action (started into named futures, see Task.h).
 
 #include "app/services/AppModel.h"
 #include "app/services/MediaStore.h"
+#include "core/Background.h"
+#include "core/DurableFile.h"
 #include "core/QuendaError.h"
 #include "exchange/CSVExchange.h"
 #include "persistence/LibraryRepository.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -77,18 +75,17 @@ Task<void> AppModel::prepareImportSteps(QUrl url) {
                 target = deck;
                 break;
             }
-        if (!target) {
-            const Instant now = m_clock.now();
+        const Instant now = m_clock.now();
+        if (!target)
             target = Deck{Uuid::createRandom(), deckName, {}, QStringLiteral("square.stack.3d.up"),
                           QStringLiteral("4F5FE7"), now, now};
-        }
-        auto work = runInBackground(nullptr, [url, deck = *target] {
+        auto work = runInBackground([url, deck = *target, now] {
                                   const QString text = decodeUtf8(readBoundedFile(url, kMaximumTextFileBytes));
-                                  return ImportedPackage{PackageKind::deck, CSVExchange::read(text, deck), {}};
+                                  return ImportedPackage{PackageKind::deck, CSVExchange::read(text, deck, now), {}};
                               });
         package = co_await on(this, std::move(work));
     } else {
-        auto work = runInBackground(nullptr, [url] { return QuendaPackage::read(url); });
+        auto work = runInBackground([url, now = m_clock.now()] { return QuendaPackage::read(url, now); });
         package = co_await on(this, std::move(work));
     }
     setPendingImport(ImportRequest{Uuid::createRandom(), std::move(package), QFileInfo(url.path()).fileName()});
@@ -105,11 +102,11 @@ Task<void> AppModel::applyImportSteps(ImportRequest request, bool replace) {
     repository();
     if (!m_library.decks.isEmpty())
         co_await on(this, m_backupService.writeBeforeImport(m_library, m_clock.now()));
-    auto work = runInBackground(nullptr, [media = request.package.media, directory = m_mediaDirectory] {
+    auto work = runInBackground([media = request.package.media, directory = m_mediaDirectory] {
                     MediaStore::importPackageAttachments(media, directory);
                 });
     co_await on(this, std::move(work));
-    co_await on(this, repository().importLibrary(request.package.snapshot, replace));
+    co_await on(this, repository().importLibrary(request.package.snapshot, replace, m_clock.now()));
     co_await on(this, reload());
     setPendingImport(std::nullopt);
     setSelection(NavigationItem::library());
@@ -146,8 +143,9 @@ QFuture<bool> AppModel::exportPackage(LibrarySnapshot snapshot, PackageKind kind
 }
 
 Task<void> AppModel::exportPackageSteps(LibrarySnapshot snapshot, PackageKind kind, QUrl location) {
-    auto work = runInBackground(nullptr, [snapshot = std::move(snapshot), kind, location, media = m_mediaDirectory] {
-                    QuendaPackage::write(snapshot, kind, media, location);
+    auto work = runInBackground([snapshot = std::move(snapshot), kind, location, media = m_mediaDirectory,
+                                 now = m_clock.now()] {
+                    QuendaPackage::write(snapshot, kind, media, location, now);
                 });
     co_await on(this, std::move(work));
     notify(QStringLiteral("File esportato"));
@@ -170,33 +168,39 @@ QFuture<bool> AppModel::exportCSV(const Deck& deck) {
 }
 
 Task<void> AppModel::exportCSVSteps(QList<Note> notes, QUrl location) {
-    auto work = runInBackground(nullptr, [notes = std::move(notes), location] {
+    auto work = runInBackground([notes = std::move(notes), location] {
                     if (!location.isLocalFile())
                         throw QuendaError::invalidContent(QStringLiteral("Scegli una destinazione locale per il file."));
-                    const QByteArray text = CSVExchange::write(notes).toUtf8();
-                    // Written beside the destination and renamed over it: never left half-written.
-                    QSaveFile file(location.toLocalFile());
-                    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-                        throw PlatformError(file.errorString());
+                    DurableFile::replace(location.toLocalFile(), CSVExchange::write(notes).toUtf8());
                 });
     co_await on(this, std::move(work));
     notify(QStringLiteral("CSV esportato"));
 }
 
-std::optional<QString> AppModel::chooseImage() {
-    if (!m_fileDialogs)
-        return std::nullopt;
-    const std::optional<QUrl> url = m_fileDialogs->chooseFileToOpen({{}, {}, true});
+QFuture<std::optional<QString>> AppModel::chooseImage() {
+    const std::optional<QUrl> url =
+        m_fileDialogs ? m_fileDialogs->chooseFileToOpen({{}, {}, true}) : std::optional<QUrl>();
     if (!url)
-        return std::nullopt;
-    try {
-        return MediaStore(m_mediaDirectory).importImage(*url);
-    } catch (...) {
-        setErrorMessage(messageOf(std::current_exception()));
-        return std::nullopt;
-    }
+        return QtFuture::makeReadyFuture(std::optional<QString>());
+    QFuture<QString> stored =
+        storeImage([directory = m_mediaDirectory, url = *url] { return MediaStore(directory).importImage(url); });
+    return stored.then([](const QString& identifier) { return std::optional<QString>(identifier); });
 }
 
-QString AppModel::importImage(const QByteArray& data, const std::optional<QString>& preferredExtension) {
-    return MediaStore(m_mediaDirectory).importImage(data, preferredExtension);
+QFuture<QString> AppModel::importImage(const QByteArray& data, const std::optional<QString>& preferredExtension) {
+    return storeImage([directory = m_mediaDirectory, data, preferredExtension] {
+        return MediaStore(directory).importImage(data, preferredExtension);
+    });
+}
+
+Task<QString> AppModel::storeImage(std::function<QString()> store) {
+    auto work = runInBackground(std::move(store));
+    try {
+        co_return co_await on(this, std::move(work));
+    } catch (const OperationCancelled&) {
+        throw;
+    } catch (...) {
+        setErrorMessage(messageOf(std::current_exception()));
+        throw;
+    }
 }

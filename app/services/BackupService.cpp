@@ -26,12 +26,9 @@ void createDirectory(const QString& path) {
 
 } // namespace
 
-BackupService::BackupService(QString directory, QString mediaDirectory)
-    : m_directory(std::move(directory)), m_mediaDirectory(std::move(mediaDirectory)) {
-    m_worker.setMaxThreadCount(1); // one operation at a time, in the order they were asked for
-}
-
-BackupService::~BackupService() { m_worker.waitForDone(); }
+BackupService::BackupService(QString directory, QString mediaDirectory, FileSystem& fileSystem)
+    : m_directory(std::move(directory)), m_mediaDirectory(std::move(mediaDirectory)), m_fileSystem(fileSystem),
+      m_worker(QStringLiteral("quenda-backup")) {}
 
 bool BackupService::isAutomaticBackupName(const QString& name) {
     static const QRegularExpression pattern(QStringLiteral("^Quenda-[0-9]{4}-[0-9]{2}-[0-9]{2}\\.quenda$"));
@@ -44,7 +41,7 @@ bool BackupService::isPreImportBackupName(const QString& name) {
 
 QFuture<std::optional<Instant>> BackupService::writeAutomatic(LibrarySnapshot snapshot, quint64 revision, Instant now,
                                                              QTimeZone zone, CancellationToken token) {
-    return runInBackground(&m_worker, [this, snapshot = std::move(snapshot), revision, now, zone, token] {
+    return m_worker.submit([this, snapshot = std::move(snapshot), revision, now, zone, token] {
         token.check();
         if (revision < m_newestAutomaticRevision)
             return std::optional<Instant>();
@@ -52,28 +49,28 @@ QFuture<std::optional<Instant>> BackupService::writeAutomatic(LibrarySnapshot sn
         createDirectory(m_directory);
         // The day is the user's local calendar day; C-locale formatting keeps ASCII digits.
         const QString date = dateTime(now, zone).date().toString(QStringLiteral("yyyy-MM-dd"));
-        write(snapshot, QStringLiteral("Quenda-") + date + kExtension);
+        write(snapshot, QStringLiteral("Quenda-") + date + kExtension, now);
         prune(kAutomaticBackupsKept, &isAutomaticBackupName);
         return std::optional<Instant>(now);
     });
 }
 
 QFuture<QString> BackupService::writeBeforeImport(LibrarySnapshot snapshot, Instant now, CancellationToken token) {
-    return runInBackground(&m_worker, [this, snapshot = std::move(snapshot), now, token] {
+    return m_worker.submit([this, snapshot = std::move(snapshot), now, token] {
         token.check();
         createDirectory(m_directory);
         const QString timestamp =
             dateTime(now, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
         const QString name = kPreImportPrefix + timestamp + u'-' + Uuid::createRandom().toString() + kExtension;
-        write(snapshot, name);
+        write(snapshot, name, now);
         prune(kPreImportBackupsKept, &isPreImportBackupName);
         return QDir(m_directory).filePath(name);
     });
 }
 
-void BackupService::write(const LibrarySnapshot& snapshot, const QString& name) const {
+void BackupService::write(const LibrarySnapshot& snapshot, const QString& name, Instant now) const {
     QuendaPackage::write(snapshot, PackageKind::backup, m_mediaDirectory,
-                         QUrl::fromLocalFile(QDir(m_directory).filePath(name)));
+                         QUrl::fromLocalFile(QDir(m_directory).filePath(name)), now, m_fileSystem);
 }
 
 void BackupService::prune(int limit, bool (*matching)(const QString&)) const {

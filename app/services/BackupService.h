@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/services/Task.h"
+#include "core/FileSystem.h"
 #include "core/LibraryRecords.h"
+#include "core/SerialExecutor.h"
 
 #include <QFuture>
 #include <QString>
-#include <QThreadPool>
 #include <QTimeZone>
 
 #include <optional>
@@ -18,19 +19,18 @@
 /// Every copy is a complete backup package (reviews, preferences and images) that the ordinary import
 /// of a backup restores. Other files in the folder are never touched.
 ///
-/// All operations are queued and run one at a time on the service's own worker thread; call them from
-/// any thread and await the returned future. A request whose token is cancelled before it starts fails
-/// with OperationCancelled and writes nothing. Package, file-system and pruning errors come back through
-/// the future unchanged (QuendaError or PlatformError); a pruning error after a successful write leaves
-/// the new file in place.
+/// All operations are queued and run one at a time, in order, on the service's own SerialExecutor; call
+/// them from any thread and await the returned future. Destroying the service finishes the queued ones.
+/// A request whose token is cancelled before it starts fails with OperationCancelled and writes nothing.
+/// Package, file-system and pruning errors come back through the future unchanged (QuendaError or
+/// PlatformError); a pruning error after a successful write leaves the new file in place. Every file is
+/// written durably (core/DurableFile.h): a failed write leaves the earlier file of that name as it was.
 class BackupService {
 public:
     static constexpr int kAutomaticBackupsKept = 7;
     static constexpr int kPreImportBackupsKept = 5;
 
-    BackupService(QString directory, QString mediaDirectory);
-    /// Waits for the queued operations to finish.
-    ~BackupService();
+    BackupService(QString directory, QString mediaDirectory, FileSystem& fileSystem = FileSystem::system());
 
     const QString& directory() const { return m_directory; }
 
@@ -49,11 +49,12 @@ public:
     static bool isPreImportBackupName(const QString& name);
 
 private:
-    void write(const LibrarySnapshot& snapshot, const QString& name) const;
+    void write(const LibrarySnapshot& snapshot, const QString& name, Instant now) const;
     void prune(int limit, bool (*matching)(const QString&)) const;
 
     QString m_directory;
     QString m_mediaDirectory;
+    FileSystem& m_fileSystem;
     quint64 m_newestAutomaticRevision = 0; // touched only on the worker
-    QThreadPool m_worker;
+    SerialExecutor m_worker;               // declared last: destroyed first, finishing what was queued
 };

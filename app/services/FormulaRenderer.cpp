@@ -1,5 +1,6 @@
 #include "app/services/FormulaRenderer.h"
 
+#include "core/PlainText.h"
 #include "math/MathTypesetter.h"
 
 #include <QPainter>
@@ -135,21 +136,7 @@ std::optional<QString> errorUnlocked(const QString& source) {
     const QString s = normalized(source);
     if (s.isEmpty())
         return emptyMessage;
-    // Count UTF-8 bytes without converting: only the count matters.
-    qint64 bytes = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        char16_t c = s[i].unicode();
-        if (c < 0x80)
-            bytes += 1;
-        else if (c < 0x800)
-            bytes += 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode())) {
-            bytes += 4;
-            ++i;
-        } else
-            bytes += 3;
-    }
-    if (bytes > maximumBytes)
+    if (PlainText::utf8Size(s) > maximumBytes)
         return tooLongMessage;
     // Deep nesting is refused before the typesetter sees it; escaped braces do not count.
     int depth = 0;

@@ -1,12 +1,12 @@
 #include "app/services/MediaStore.h"
 
+#include "core/DurableFile.h"
 #include "core/MediaIdentifier.h"
 #include "core/QuendaError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -18,8 +18,8 @@ const char16_t kInvalidImage[] = u"Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF 
 
 } // namespace
 
-MediaStore::MediaStore(QString directory, const ImageDecoder& decoder)
-    : m_directory(std::move(directory)), m_decoder(&decoder) {}
+MediaStore::MediaStore(QString directory, const ImageDecoder& decoder, FileSystem& fileSystem)
+    : m_directory(std::move(directory)), m_decoder(&decoder), m_fileSystem(&fileSystem) {}
 
 QString MediaStore::validateImage(const QByteArray& data, const std::optional<QString>& preferredExtension,
                                   const ImageDecoder& decoder) {
@@ -54,7 +54,7 @@ QString MediaStore::validateImage(const QByteArray& data, const std::optional<QS
 QString MediaStore::importImage(const QByteArray& data, const std::optional<QString>& preferredExtension) const {
     const QString extension = validateImage(data, preferredExtension, *m_decoder);
     const QString identifier = MediaIdentifier::digest(data) + u'.' + extension;
-    write(data, identifier, m_directory);
+    write(data, identifier, m_directory, *m_fileSystem);
     return identifier;
 }
 
@@ -86,7 +86,7 @@ std::optional<QString> MediaStore::imageURL(const QString& identifier) const {
 }
 
 void MediaStore::importPackageAttachments(const QMap<QString, QByteArray>& media, const QString& directory,
-                                          const ImageDecoder& decoder) {
+                                          const ImageDecoder& decoder, FileSystem& fileSystem) {
     for (auto it = media.cbegin(); it != media.cend(); ++it) {
         const QString& identifier = it.key();
         if (!MediaIdentifier::isValid(identifier) || identifier.left(64) != MediaIdentifier::digest(it.value()))
@@ -98,10 +98,11 @@ void MediaStore::importPackageAttachments(const QMap<QString, QByteArray>& media
     }
     // QMap iterates in ascending key order, the order the files are written in.
     for (auto it = media.cbegin(); it != media.cend(); ++it)
-        write(it.value(), it.key(), directory);
+        write(it.value(), it.key(), directory, fileSystem);
 }
 
-void MediaStore::write(const QByteArray& data, const QString& identifier, const QString& directory) {
+void MediaStore::write(const QByteArray& data, const QString& identifier, const QString& directory,
+                       FileSystem& fileSystem) {
     if (!QDir().mkpath(directory))
         throw refused(u"La cartella delle immagini non è una destinazione valida.");
     const QFileInfo folder(directory);
@@ -111,7 +112,5 @@ void MediaStore::write(const QByteArray& data, const QString& identifier, const 
     const QFileInfo target(path);
     if (target.isSymLink() || (target.exists() && !target.isFile()))
         throw refused(u"La destinazione dell’immagine non è un file valido.");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw PlatformError(file.errorString());
+    DurableFile::replace(path, data, fileSystem);
 }

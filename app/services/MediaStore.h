@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/ImageDecoder.h"
+#include "core/FileSystem.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -18,7 +19,8 @@
 /// QuendaError::invalidContent with the user's message, or PlatformError for file-system errors.
 ///
 /// A plain value with no state but its folder: every operation is self-contained and may run on any
-/// thread. Concurrent writes of one identifier write the same bytes atomically.
+/// thread. Every file is written durably (core/DurableFile.h); concurrent writes of one identifier write
+/// the same bytes atomically.
 class MediaStore {
 public:
     static constexpr qint64 kMaximumImageBytes = 20971520;
@@ -26,7 +28,8 @@ public:
     static constexpr double kMaximumPixels = 40000000;
     static constexpr int kPreviewPixels = 256;
 
-    explicit MediaStore(QString directory, const ImageDecoder& decoder = ImageDecoder::system());
+    explicit MediaStore(QString directory, const ImageDecoder& decoder = ImageDecoder::system(),
+                        FileSystem& fileSystem = FileSystem::system());
 
     const QString& directory() const { return m_directory; }
 
@@ -42,15 +45,18 @@ public:
     /// Stores the images of a package: every entry is checked (name matches the bytes, image valid,
     /// extension matches the content) before any is written; then they are written in identifier order.
     static void importPackageAttachments(const QMap<QString, QByteArray>& media, const QString& directory,
-                                         const ImageDecoder& decoder = ImageDecoder::system());
+                                         const ImageDecoder& decoder = ImageDecoder::system(),
+                                         FileSystem& fileSystem = FileSystem::system());
 
     /// The checks every stored image passes; returns the canonical extension detected from the content.
     static QString validateImage(const QByteArray& data, const std::optional<QString>& preferredExtension,
                                  const ImageDecoder& decoder);
 
 private:
-    static void write(const QByteArray& data, const QString& identifier, const QString& directory);
+    static void write(const QByteArray& data, const QString& identifier, const QString& directory,
+                      FileSystem& fileSystem);
 
     QString m_directory;
     const ImageDecoder* m_decoder;
+    FileSystem* m_fileSystem;
 };

@@ -1,4 +1,4 @@
-#include "CliSupport.h"
+#include "support/Cli.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +94,8 @@ TEST(LibraryCommandsTest, RefusalsAndUsageErrors) {
         {{"prefs", "--retention", "1"}, QStringLiteral("Le impostazioni di ripasso non sono valide.")},
         {{"review", "9B47B7B0-4E6F-4940-B4D2-ABFD72240CDF", "good"},
          QStringLiteral("Nessuna carta con identificativo 9B47B7B0-4E6F-4940-B4D2-ABFD72240CDF.")},
+        {{"image-add", notPackage.fileName()},
+         QStringLiteral("Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB.")},
     };
     for (const auto& refusal : refusals) {
         const CliRun run = library.run(refusal.arguments);

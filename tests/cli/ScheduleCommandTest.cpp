@@ -1,7 +1,7 @@
+#include "support/Cli.h"
 #include "support/QtPrinters.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <simdjson.h>
@@ -9,24 +9,6 @@
 #include <cmath>
 
 namespace {
-
-struct CliRun {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runCli(const QStringList& arguments, const QByteArray& input = {}) {
-    QProcess process;
-    process.start(QStringLiteral(QUENDA_CLI_PATH), arguments);
-    if (!process.waitForStarted())
-        return {-1, {}, {}};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
 
 const QByteArray kNewCard = R"({"due":1735732800000,"stability":0,"difficulty":0,"elapsedDays":0,"scheduledDays":0,)"
                             R"("learningSteps":0,"reps":0,"lapses":0,"stage":0})";

@@ -1,4 +1,6 @@
-#include "CliSupport.h"
+#include "support/Cli.h"
+
+#include <QFile>
 
 namespace {
 
@@ -59,4 +61,41 @@ TEST(TransferCommandsTest, ExportsAndImportsPackagesAndCsv) {
     EXPECT_EQ(counts[u"libraryID"], source.json({QStringLiteral("status")}).object()[u"libraryID"]);
     EXPECT_EQ(counts[u"reviews"].toInt(), 1);
     EXPECT_EQ(counts[u"cards"].toInt(), 4);
+}
+
+// What an import creates carries the time given with --now: fresh cards are due then, and the deck and
+// notes read from CSV are created then; a package's own records keep their times.
+TEST(TransferCommandsTest, ImportStampsWhatItCreatesWithTheGivenTime) {
+    CliLibrary source;
+    const QString deck = source.json({QStringLiteral("deck-save"), QStringLiteral("--name"), QStringLiteral("Lingue")})
+                             .object()[u"id"]
+                             .toString();
+    source.json({"note-save", "--deck", deck, "--kind", "basic", "--front", "casa", "--back", "house"});
+    source.json({"note-save", "--deck", deck, "--kind", "basic", "--front", "mare", "--back", "sea"});
+    const QString deckPackage = source.path(QStringLiteral("Lingue.quenda"));
+    source.json({QStringLiteral("export-deck"), deck, deckPackage});
+    const QString csv = source.path(QStringLiteral("Lingue.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("front,back\ncasa,house\nmare,sea\n");
+    file.close();
+
+    constexpr double kLater = 1935817689000.0; // 2031-05-06T07:08:09Z
+    const struct {
+        QString file;
+        double createdAt; // of the deck and the notes
+    } cases[] = {{deckPackage, CliLibrary::kNowMilliseconds}, {csv, kLater}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        CliLibrary target;
+        target.now = QStringLiteral("2031-05-06T07:08:09Z");
+        target.json({QStringLiteral("import"), c.file});
+        const QJsonArray cards = target.json({QStringLiteral("queue")}).array();
+        ASSERT_EQ(cards.size(), 2);
+        for (const QJsonValue& card : cards)
+            EXPECT_EQ(card[u"memory"][u"due"].toDouble(), kLater);
+        EXPECT_EQ(target.json({QStringLiteral("decks")}).array()[0][u"createdAt"].toDouble(), c.createdAt);
+        for (const QJsonValue& note : target.json({QStringLiteral("notes")}).array())
+            EXPECT_EQ(note[u"createdAt"].toDouble(), c.createdAt);
+    }
 }

@@ -3,6 +3,7 @@
 // input being the reference's previous output.
 
 #include "core/Fsrs6.h"
+#include "core/FsrsBridge.h"
 #include "core/StudyScheduler.h"
 
 #include <gtest/gtest.h>
@@ -100,39 +101,14 @@ TEST(Fsrs6VectorsTest, ComponentMatchesTheReferenceAtEveryStep) {
 
 // The same steps through StudyScheduler: times go in as instants and come back to the same milliseconds.
 TEST(Fsrs6VectorsTest, StudySchedulerMatchesTheReferenceAtEveryStep) {
-    auto toInstant = [](std::int64_t ms) { return Instant::fromUnixMilliseconds(static_cast<double>(ms)); };
-    auto toMs = [](Instant instant) { return static_cast<std::int64_t>(Fsrs6::roundHalfUp(instant.unixMilliseconds())); };
     int failures = 0;
     for (const Vector& v : vectors()) {
-        Flashcard card;
-        card.memory = MemoryState{
-            .due = toInstant(v.card.dueMs),
-            .stability = v.card.stability,
-            .difficulty = v.card.difficulty,
-            .elapsedDays = v.card.elapsedDays,
-            .scheduledDays = v.card.scheduledDays,
-            .learningSteps = v.card.learningSteps,
-            .reps = v.card.reps,
-            .lapses = v.card.lapses,
-            .stage = static_cast<MemoryStage>(v.card.state),
-            .lastReview = v.card.lastReviewMs ? std::optional(toInstant(*v.card.lastReviewMs)) : std::nullopt,
-        };
-        const Instant now = toInstant(v.now);
+        const Flashcard card{.memory = FsrsBridge::toMemoryState(v.card)};
+        const Instant now = FsrsBridge::toInstant(v.now);
         const MemoryState after =
             StudyScheduler(v.retention).review(card, static_cast<ReviewRating>(v.grade), now).after;
         EXPECT_EQ(after.lastReview, now);
-        const Fsrs6::Card actual{
-            .dueMs = toMs(after.due),
-            .stability = after.stability,
-            .difficulty = after.difficulty,
-            .elapsedDays = after.elapsedDays,
-            .scheduledDays = after.scheduledDays,
-            .learningSteps = after.learningSteps,
-            .reps = after.reps,
-            .lapses = after.lapses,
-            .state = static_cast<Fsrs6::State>(after.stage),
-            .lastReviewMs = toMs(*after.lastReview),
-        };
+        const Fsrs6::Card actual = FsrsBridge::toCard(after).value();
         const testing::AssertionResult same = sameCard(actual, v.expected);
         if (!same && ++failures <= 10)
             ADD_FAILURE() << "vector line " << v.line << "\n" << same.message();

@@ -13,10 +13,11 @@ using namespace CSVExchange;
 namespace {
 
 const Deck kDeck{*Uuid::fromString("0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5B"), "Lingue", "", "book", "4F5FE7", {}, {}};
+constexpr Instant kNow = Instant::fromUnixSeconds(1765450800);
 
 QuendaError errorOf(const QString& text) {
     try {
-        read(text, kDeck);
+        read(text, kDeck, kNow);
     } catch (const QuendaError& error) {
         return error;
     }
@@ -90,7 +91,7 @@ TEST(CSVExchangeTest, QuoteErrorsNameThePhysicalLine) {
 }
 
 TEST(CSVExchangeTest, SemicolonHeaderInItalian) {
-    const LibrarySnapshot snapshot = read("\xEF\xBB\xBF" "Domanda;Risposta\ncasa;house\n", kDeck);
+    const LibrarySnapshot snapshot = read("\xEF\xBB\xBF" "Domanda;Risposta\ncasa;house\n", kDeck, kNow);
     ASSERT_EQ(snapshot.notes.size(), 1);
     const Note& note = snapshot.notes[0];
     EXPECT_EQ(note.front, "casa");
@@ -107,7 +108,7 @@ TEST(CSVExchangeTest, SemicolonHeaderInItalian) {
 }
 
 TEST(CSVExchangeTest, WithoutHeaderEveryLineIsANote) {
-    const LibrarySnapshot snapshot = read("uno,one,\"b;a\"\ndue,two,\n", kDeck);
+    const LibrarySnapshot snapshot = read("uno,one,\"b;a\"\ndue,two,\n", kDeck, kNow);
     ASSERT_EQ(snapshot.notes.size(), 2);
     EXPECT_EQ(snapshot.notes[0].front, "uno");
     EXPECT_EQ(snapshot.notes[0].back, "one");
@@ -120,7 +121,7 @@ TEST(CSVExchangeTest, HeaderWordsKindsTagsAndIdentifiers) {
                          "a\tb\tb; a|a\t\t\tignored\n"
                          "c\td\t\t Inversa \t\t\n"
                          "{{c1::Roma}} e {{c2::Parigi}}\t\t\tcloze\t0f2b6c1e-3a4d-4e5f-8a9b-0c1d2e3f4a5c\t\n";
-    const LibrarySnapshot snapshot = read(text, kDeck);
+    const LibrarySnapshot snapshot = read(text, kDeck, kNow);
     ASSERT_EQ(snapshot.notes.size(), 3);
     EXPECT_EQ(snapshot.notes[0].tags, (QStringList{"a", "b"}));
     EXPECT_EQ(snapshot.notes[1].kind, NoteKind::reversed);
@@ -133,7 +134,7 @@ TEST(CSVExchangeTest, HeaderWordsKindsTagsAndIdentifiers) {
     EXPECT_EQ(snapshot.cards[4].id, stableUUID({"quenda-csv-card-v1", "0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5C", "2"}));
 
     // Reading the same file again gives the same notes and cards.
-    const LibrarySnapshot again = read(text, kDeck);
+    const LibrarySnapshot again = read(text, kDeck, kNow);
     for (qsizetype i = 0; i < 3; ++i)
         EXPECT_EQ(again.notes[i].id, snapshot.notes[i].id);
     for (qsizetype i = 0; i < snapshot.cards.size(); ++i)
@@ -142,7 +143,7 @@ TEST(CSVExchangeTest, HeaderWordsKindsTagsAndIdentifiers) {
 }
 
 TEST(CSVExchangeTest, DuplicateRows) {
-    const LibrarySnapshot snapshot = read("front,back\nx,y\n x , y \nx,z\n", kDeck);
+    const LibrarySnapshot snapshot = read("front,back\nx,y\n x , y \nx,z\n", kDeck, kNow);
     ASSERT_EQ(snapshot.notes.size(), 2);
     EXPECT_EQ(snapshot.cards.size(), 2);
 
@@ -180,7 +181,7 @@ TEST(CSVExchangeTest, SizeAndRecordLimits) {
     const QString row = "a,b\n";
     EXPECT_EQ(errorOf(row.repeated(50'003)), invalid("Il file contiene troppe righe."));
     EXPECT_EQ(errorOf(row.repeated(50'002)), invalid("Importa al massimo 50.000 carte per volta."));
-    EXPECT_EQ(read("front,back\n" + row.repeated(50'000), kDeck).notes.size(), 1);
+    EXPECT_EQ(read("front,back\n" + row.repeated(50'000), kDeck, kNow).notes.size(), 1);
 }
 
 TEST(CSVExchangeTest, WriteQuotesEveryFieldAndReadsBack) {
@@ -198,7 +199,7 @@ TEST(CSVExchangeTest, WriteQuotesEveryFieldAndReadsBack) {
                     "\"" + formatted.frontDocument->exportText() + "\",\"b\",\"\",\"basic\","
                     "\"0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5F\"\r\n");
 
-    const LibrarySnapshot back = read(text, kDeck);
+    const LibrarySnapshot back = read(text, kDeck, kNow);
     ASSERT_EQ(back.notes.size(), 2);
     EXPECT_EQ(back.notes[0].id, plain.id);
     EXPECT_EQ(back.notes[0].front, plain.front);

@@ -8,17 +8,19 @@
 
 namespace {
 
+constexpr Instant kNow = Instant::fromUnixSeconds(1765450800);
+
 QUrl seed(const char* name) {
     return QUrl::fromLocalFile(QStringLiteral(QUENDA_SOURCE_DIR "/fuzz/corpus/fuzz_package_reader/") + name);
 }
 
 TEST(FuzzSeedTest, SeedPackagesReachTheEndOfTheReader) {
-    const ImportedPackage backup = QuendaPackage::read(seed("backup.quenda"));
+    const ImportedPackage backup = QuendaPackage::read(seed("backup.quenda"), kNow);
     EXPECT_EQ(backup.snapshot.reviews.size(), 1);
     EXPECT_EQ(backup.media.size(), 1);
-    EXPECT_EQ(QuendaPackage::read(seed("deck.quenda")).kind, PackageKind::deck);
+    EXPECT_EQ(QuendaPackage::read(seed("deck.quenda"), kNow).kind, PackageKind::deck);
     try {
-        QuendaPackage::read(seed("missing-image.quenda"));
+        QuendaPackage::read(seed("missing-image.quenda"), kNow);
         FAIL() << "read succeeded";
     } catch (const QuendaError& error) {
         EXPECT_EQ(error.message(), "Le immagini del pacchetto sono mancanti o non corrispondono alle carte.");

@@ -2,9 +2,9 @@
 
 #include "core/RecordJson.h"
 #include "exchange/PackageFixtures.h"
+#include "support/FailingFileSystem.h"
 #include "support/QtPrinters.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,9 +21,7 @@ using namespace zipfixtures;
 
 namespace {
 
-Instant now() {
-    return Instant::fromUnixMilliseconds(double(QDateTime::currentMSecsSinceEpoch()));
-}
+constexpr Instant kNow = Instant::fromUnixSeconds(1765450800);
 
 class QuendaPackageTest : public ::testing::Test {
 protected:
@@ -37,7 +35,7 @@ protected:
     QUrl urlOf(const QString& name) const { return QUrl::fromLocalFile(pathOf(name)); }
 
     QString write(const LibrarySnapshot& snapshot, PackageKind kind, const QString& name = "out.quenda") {
-        QuendaPackage::write(snapshot, kind, m_mediaDirectory, urlOf(name));
+        QuendaPackage::write(snapshot, kind, m_mediaDirectory, urlOf(name), kNow);
         return pathOf(name);
     }
 
@@ -63,11 +61,11 @@ protected:
 
     QuendaError readError(const QByteArray& zip) {
         const QUrl url = store(zip);
-        return errorOf([&] { QuendaPackage::read(url); });
+        return errorOf([&] { QuendaPackage::read(url, kNow); });
     }
 
     QStringList leftovers() const {
-        return QDir(m_dir.path()).entryList({".quenda-export-*"}, QDir::Files | QDir::Hidden);
+        return QDir(m_dir.path()).entryList({".quenda-*"}, QDir::Files | QDir::Hidden);
     }
 
     QTemporaryDir m_dir;
@@ -81,7 +79,7 @@ QuendaError invalid(const char* message) {
 
 TEST_F(QuendaPackageTest, BackupKeepsEverythingExactly) {
     const QString path = write(m_library.snapshot, PackageKind::backup);
-    const ImportedPackage package = QuendaPackage::read(QUrl::fromLocalFile(path));
+    const ImportedPackage package = QuendaPackage::read(QUrl::fromLocalFile(path), kNow);
     EXPECT_EQ(package.kind, PackageKind::backup);
     EXPECT_EQ(package.snapshot, m_library.snapshot);
     EXPECT_EQ(package.media, (QMap<QString, QByteArray>{{m_library.photo.identifier, m_library.photo.bytes},
@@ -131,7 +129,6 @@ TEST_F(QuendaPackageTest, VersionFollowsFormattedDocuments) {
 }
 
 TEST_F(QuendaPackageTest, DeckPackageCarriesNoPersonalProgress) {
-    const Instant before = now();
     const QString path = write(m_library.snapshot, PackageKind::deck);
     Parts parts = partsOf(path);
     EXPECT_EQ(parts.manifest().reviewCount, 0);
@@ -145,8 +142,8 @@ TEST_F(QuendaPackageTest, DeckPackageCarriesNoPersonalProgress) {
     manifest.kind = PackageKind::deck;
     withProgress.setManifest(manifest);
     const QUrl url = store(withProgress.zip());
-    const Instant reading = now();
-    const ImportedPackage package = QuendaPackage::read(url);
+    const Instant reading = kNow.addingSeconds(3600);
+    const ImportedPackage package = QuendaPackage::read(url, reading);
     EXPECT_EQ(package.kind, PackageKind::deck);
     EXPECT_TRUE(package.snapshot.reviews.isEmpty());
     EXPECT_EQ(package.snapshot.preferences, (StudyPreferences{10, 0.9}));
@@ -158,9 +155,7 @@ TEST_F(QuendaPackageTest, DeckPackageCarriesNoPersonalProgress) {
         EXPECT_EQ(card.id, m_library.snapshot.cards[i].id);
         EXPECT_EQ(card.ordinal, m_library.snapshot.cards[i].ordinal);
         EXPECT_FALSE(card.isSuspended);
-        EXPECT_EQ(card.memory, MemoryState::newCard(card.memory.due));
-        EXPECT_GE(card.memory.due, reading);
-        EXPECT_GE(card.memory.due, before);
+        EXPECT_EQ(card.memory, MemoryState::newCard(reading));
     }
 }
 
@@ -208,7 +203,7 @@ TEST_F(QuendaPackageTest, WriteRefusesInvalidLibraries) {
     snapshot.preferences.desiredRetention = 0.95;
     snapshot.notes[2].front = snapshot.notes[2].front.normalized(QString::NormalizationForm_D);
     ASSERT_NE(snapshot.notes[2].front, snapshot.notes[2].frontDocument->sourceText());
-    EXPECT_EQ(QuendaPackage::read(QUrl::fromLocalFile(write(snapshot, PackageKind::backup))).snapshot, snapshot);
+    EXPECT_EQ(QuendaPackage::read(QUrl::fromLocalFile(write(snapshot, PackageKind::backup)), kNow).snapshot, snapshot);
 }
 
 TEST_F(QuendaPackageTest, WriteChecksImageFiles) {
@@ -236,10 +231,28 @@ TEST_F(QuendaPackageTest, WriteChecksImageFiles) {
     EXPECT_EQ(errorOf([&] { write(m_library.snapshot, PackageKind::backup); }), notValid);
 }
 
+// The archive is written by the archive library; its sync and rename go through the file system seam.
+TEST_F(QuendaPackageTest, FailedWriteKeepsTheOldPackage) {
+    writeFile(pathOf("out.quenda"), "old content");
+    for (int failAt = 1; failAt <= 2; ++failAt) {
+        FailingFileSystem fileSystem(failAt);
+        EXPECT_THROW(QuendaPackage::write(m_library.snapshot, PackageKind::backup, m_mediaDirectory,
+                                          urlOf("out.quenda"), kNow, fileSystem),
+                     PlatformError);
+        EXPECT_EQ(readFile(pathOf("out.quenda")), "old content");
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
+    FailingFileSystem failingFolderSync(3);
+    QuendaPackage::write(m_library.snapshot, PackageKind::backup, m_mediaDirectory, urlOf("out.quenda"), kNow,
+                         failingFolderSync);
+    EXPECT_EQ(failingFolderSync.operations, (QStringList{"sync", "rename", "sync folder"}));
+    EXPECT_EQ(QuendaPackage::read(urlOf("out.quenda"), kNow).snapshot, m_library.snapshot);
+}
+
 TEST_F(QuendaPackageTest, WriteReplacesAFileButNeverAFolderOrLink) {
     writeFile(pathOf("out.quenda"), "old content");
     write(m_library.snapshot, PackageKind::backup);
-    EXPECT_EQ(QuendaPackage::read(urlOf("out.quenda")).snapshot, m_library.snapshot);
+    EXPECT_EQ(QuendaPackage::read(urlOf("out.quenda"), kNow).snapshot, m_library.snapshot);
 
     const QuendaError refused = invalid("La destinazione non è un file normale. Scegli un’altra posizione.");
     QDir().mkpath(pathOf("folder.quenda"));
@@ -251,26 +264,26 @@ TEST_F(QuendaPackageTest, WriteReplacesAFileButNeverAFolderOrLink) {
 
     EXPECT_EQ(errorOf([&] {
                   QuendaPackage::write(m_library.snapshot, PackageKind::backup, m_mediaDirectory,
-                                       QUrl("https://example.com/out.quenda"));
+                                       QUrl("https://example.com/out.quenda"), kNow);
               }),
               invalid("Scegli una destinazione locale per il file."));
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(QuendaPackageTest, ReadRefusesWhatIsNotAPackageFile) {
-    EXPECT_EQ(errorOf([&] { QuendaPackage::read(QUrl("https://example.com/a.quenda")); }),
+    EXPECT_EQ(errorOf([&] { QuendaPackage::read(QUrl("https://example.com/a.quenda"), kNow); }),
               invalid("Il pacchetto deve essere un file locale."));
     QDir().mkpath(pathOf("folder"));
-    EXPECT_EQ(errorOf([&] { QuendaPackage::read(urlOf("folder")); }),
+    EXPECT_EQ(errorOf([&] { QuendaPackage::read(urlOf("folder"), kNow); }),
               invalid("Il pacchetto non è valido o supera 256 MB."));
     const QString valid = write(m_library.snapshot, PackageKind::backup);
     ASSERT_TRUE(QFile::link(valid, pathOf("link.quenda")));
-    EXPECT_EQ(errorOf([&] { QuendaPackage::read(urlOf("link.quenda")); }),
+    EXPECT_EQ(errorOf([&] { QuendaPackage::read(urlOf("link.quenda"), kNow); }),
               invalid("Il pacchetto non è valido o supera 256 MB."));
-    EXPECT_THROW(QuendaPackage::read(urlOf("missing.quenda")), PlatformError);
-    EXPECT_THROW(QuendaPackage::read(store("not a zip archive")), PlatformError);
+    EXPECT_THROW(QuendaPackage::read(urlOf("missing.quenda"), kNow), PlatformError);
+    EXPECT_THROW(QuendaPackage::read(store("not a zip archive"), kNow), PlatformError);
     const QByteArray whole = readFile(valid);
-    EXPECT_THROW(QuendaPackage::read(store(whole.left(whole.size() - 30))), PlatformError);
+    EXPECT_THROW(QuendaPackage::read(store(whole.left(whole.size() - 30)), kNow), PlatformError);
 }
 
 TEST_F(QuendaPackageTest, ReadRefusesHostileEntriesBeforeExtracting) {
@@ -334,7 +347,7 @@ TEST_F(QuendaPackageTest, ReadRefusesMoreThan10002Entries) {
                             ZipArchive::Compression::stored);
         archive.commit();
     }
-    EXPECT_EQ(errorOf([&] { QuendaPackage::read(QUrl::fromLocalFile(path)); }),
+    EXPECT_EQ(errorOf([&] { QuendaPackage::read(QUrl::fromLocalFile(path), kNow); }),
               invalid("Il pacchetto contiene troppi file."));
 }
 
@@ -429,7 +442,7 @@ TEST_F(QuendaPackageTest, ImageChecksFailInOrderWhileHashingOverlaps) {
     snapshot.notes[0].imageID = first.identifier;
     snapshot.notes[2].frontDocument->runs[1].imageID = second.identifier;
     const Parts parts = partsOf(write(snapshot, PackageKind::backup));
-    EXPECT_EQ(QuendaPackage::read(urlOf("out.quenda")).snapshot, snapshot);
+    EXPECT_EQ(QuendaPackage::read(urlOf("out.quenda"), kNow).snapshot, snapshot);
 
     const QString earlier = std::min(first.identifier, second.identifier);
     const auto zipWith = [&](bool damageEarlier) {
@@ -465,7 +478,7 @@ TEST_F(QuendaPackageTest, ZipBombIsRefusedInBoundedMemory) {
             limit.rlim_cur = pages * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20);
             setrlimit(RLIMIT_AS, &limit);
             try {
-                QuendaPackage::read(url);
+                QuendaPackage::read(url, kNow);
             } catch (const QuendaError& error) {
                 std::_Exit(error == invalid("Il contenuto decompresso supera la dimensione dichiarata.") ? 7 : 1);
             } catch (...) {

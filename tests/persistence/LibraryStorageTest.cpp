@@ -2,6 +2,7 @@
 #include "persistence/SQLiteLibraryRepository.h"
 
 #include "LibraryFixtures.h"
+#include "support/Futures.h"
 
 #include "core/JsonError.h"
 
@@ -13,13 +14,6 @@
 using namespace Fixtures;
 
 namespace {
-
-template <typename T> T await(QFuture<T> future) {
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 QString text(const QByteArray& bytes) {
     return QString::fromUtf8(bytes);
@@ -184,7 +178,7 @@ TEST(LibraryStorageTest, AnUndecodablePayloadFailsTheLoadWithTheDecodersError) {
 
 TEST(LibraryStorageTest, DeletingADeckRowRemovesEverythingThatDependsOnIt) {
     SQLiteLibraryRepository repository(SQLiteLibraryRepository::InMemory{});
-    await(repository.importLibrary(snapshot(), true));
+    await(repository.importLibrary(snapshot(), true, Instant()));
     await(repository.saveDeck(deck(1)));
     await(repository.database().write([](SQLiteConnection& db) {
         db.execute("DELETE FROM decks WHERE id = ?", {LibraryStorage::idValue(id(0xD0, 0))});
@@ -239,7 +233,7 @@ TEST(LibraryStorageTest, LargeTablesLoadInOrderWithMoreRowsThanTheLargestRowID) 
         d.id = Uuid::createRandom();
         library.decks.append(d);
     }
-    await(repository.importLibrary(library, true));
+    await(repository.importLibrary(library, true, Instant()));
     await(repository.database().write([](SQLiteConnection& db) {
         db.execute("INSERT INTO decks (rowid, id, createdAt, payload) "
                    "SELECT -rowid, id || '-copy', createdAt + 1e9, payload FROM decks WHERE rowid <= 3");

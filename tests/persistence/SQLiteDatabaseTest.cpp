@@ -1,4 +1,5 @@
 #include "persistence/SQLiteDatabase.h"
+#include "support/Futures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,6 @@
 
 namespace {
 
-template <typename T> T resultOf(QFuture<T> future) {
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
-
 QString textOf(const QByteArray& bytes) {
     return QString::fromUtf8(bytes);
 }
@@ -31,7 +25,7 @@ TEST(SQLiteDatabaseTest, OpensFileInMissingFoldersWithForeignKeysWalAndFullSync)
     const QString path = dir.filePath(QStringLiteral("a/b/library.sqlite"));
     SQLiteDatabase database(path);
     EXPECT_TRUE(QFile::exists(path));
-    resultOf(database.read([](SQLiteConnection& db) {
+    await(database.read([](SQLiteConnection& db) {
         EXPECT_EQ(db.boolean("PRAGMA foreign_keys"), true);
         EXPECT_EQ(textOf(*db.blob("PRAGMA journal_mode")), QStringLiteral("wal"));
         EXPECT_EQ(db.blob("PRAGMA synchronous"), QByteArray("2"));
@@ -41,9 +35,9 @@ TEST(SQLiteDatabaseTest, OpensFileInMissingFoldersWithForeignKeysWalAndFullSync)
 TEST(SQLiteDatabaseTest, InMemoryDatabasesArePrivate) {
     SQLiteDatabase first(SQLiteDatabase::InMemory{});
     SQLiteDatabase second(SQLiteDatabase::InMemory{});
-    resultOf(first.write([](SQLiteConnection& db) { db.execute("CREATE TABLE t (x)"); }));
-    resultOf(second.write([](SQLiteConnection& db) { db.execute("CREATE TABLE t (x)"); }));
-    EXPECT_EQ(resultOf(first.read([](SQLiteConnection& db) { return db.boolean("PRAGMA foreign_keys"); })), true);
+    await(first.write([](SQLiteConnection& db) { db.execute("CREATE TABLE t (x)"); }));
+    await(second.write([](SQLiteConnection& db) { db.execute("CREATE TABLE t (x)"); }));
+    EXPECT_EQ(await(first.read([](SQLiteConnection& db) { return db.boolean("PRAGMA foreign_keys"); })), true);
 }
 
 TEST(SQLiteDatabaseTest, OpeningSomethingThatIsNotADatabaseFailsWithTheEnginesMessage) {
@@ -63,7 +57,7 @@ TEST(SQLiteDatabaseTest, OpeningSomethingThatIsNotADatabaseFailsWithTheEnginesMe
 
 TEST(SQLiteDatabaseTest, BindsEveryValueKindAndReadsItBack) {
     SQLiteDatabase database(SQLiteDatabase::InMemory{});
-    resultOf(database.read([](SQLiteConnection& db) {
+    await(database.read([](SQLiteConnection& db) {
         SQLiteStatement row = db.prepare("SELECT typeof(?1), ?1, typeof(?2), ?2, typeof(?3), ?3, typeof(?4), ?4, "
                                          "typeof(?5), ?5, typeof(?6), typeof(?7), ?7");
         row.bind({QStringLiteral("caffè"), std::int64_t(1) << 40, 0.1, true, SQLiteValue::blob("\0\1\2"), nullptr,
@@ -88,7 +82,7 @@ TEST(SQLiteDatabaseTest, BindsEveryValueKindAndReadsItBack) {
 
 TEST(SQLiteDatabaseTest, FirstColumnHelpersTellNoRowFromAValue) {
     SQLiteDatabase database(SQLiteDatabase::InMemory{});
-    resultOf(database.write([](SQLiteConnection& db) {
+    await(database.write([](SQLiteConnection& db) {
         db.executeScript("CREATE TABLE t (k INTEGER, v BLOB, f INTEGER); INSERT INTO t VALUES (1, x'41', 0);"
                          "INSERT INTO t VALUES (2, x'42', 5);");
         EXPECT_EQ(db.blob("SELECT v FROM t WHERE k = ?", {1}), QByteArray("A"));
@@ -105,13 +99,13 @@ TEST(SQLiteDatabaseTest, FirstColumnHelpersTellNoRowFromAValue) {
 TEST(SQLiteDatabaseTest, EngineErrorsBecomePlatformErrorsWithSQLitesMessage) {
     SQLiteDatabase database(SQLiteDatabase::InMemory{});
     try {
-        resultOf(database.read([](SQLiteConnection& db) { db.execute("SELECT * FROM nowhere"); }));
+        await(database.read([](SQLiteConnection& db) { db.execute("SELECT * FROM nowhere"); }));
         FAIL();
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("no such table: nowhere"));
     }
     try {
-        resultOf(database.write([](SQLiteConnection& db) {
+        await(database.write([](SQLiteConnection& db) {
             db.executeScript("CREATE TABLE t (id TEXT PRIMARY KEY NOT NULL); INSERT INTO t VALUES ('a');");
             db.execute("INSERT INTO t VALUES (?)", {"a"});
         }));
@@ -126,14 +120,14 @@ TEST(SQLiteDatabaseTest, WriteCommitsOnReturnAndRollsBackOnThrowPassingTheErrorO
     const QString path = dir.filePath(QStringLiteral("db.sqlite"));
     {
         SQLiteDatabase database(path);
-        resultOf(database.write([](SQLiteConnection& db) { db.execute("CREATE TABLE t (x INTEGER)"); }));
-        EXPECT_EQ(resultOf(database.write([](SQLiteConnection& db) {
+        await(database.write([](SQLiteConnection& db) { db.execute("CREATE TABLE t (x INTEGER)"); }));
+        EXPECT_EQ(await(database.write([](SQLiteConnection& db) {
                       db.execute("INSERT INTO t VALUES (1)");
                       return 42;
                   })),
                   42);
         try {
-            resultOf(database.write([](SQLiteConnection& db) {
+            await(database.write([](SQLiteConnection& db) {
                 db.execute("INSERT INTO t VALUES (2)");
                 throw QuendaError::invalidContent(QStringLiteral("Una data non è valida."));
             }));
@@ -142,20 +136,20 @@ TEST(SQLiteDatabaseTest, WriteCommitsOnReturnAndRollsBackOnThrowPassingTheErrorO
             EXPECT_EQ(error, QuendaError::invalidContent(QStringLiteral("Una data non è valida.")));
         }
         // An engine failure after earlier writes of the same access undoes them too.
-        EXPECT_THROW(resultOf(database.write([](SQLiteConnection& db) {
+        EXPECT_THROW(await(database.write([](SQLiteConnection& db) {
                          db.execute("INSERT INTO t VALUES (3)");
                          db.execute("INSERT INTO nowhere VALUES (3)");
                      })),
                      PlatformError);
     }
     SQLiteDatabase reopened(path);
-    EXPECT_EQ(resultOf(reopened.read([](SQLiteConnection& db) { return db.blobs("SELECT x FROM t"); })),
+    EXPECT_EQ(await(reopened.read([](SQLiteConnection& db) { return db.blobs("SELECT x FROM t"); })),
               QList<QByteArray>{"1"});
 }
 
 TEST(SQLiteDatabaseTest, ForeignKeyCascadesAct) {
     SQLiteDatabase database(SQLiteDatabase::InMemory{});
-    resultOf(database.write([](SQLiteConnection& db) {
+    await(database.write([](SQLiteConnection& db) {
         db.executeScript("CREATE TABLE p (id TEXT PRIMARY KEY);"
                          "CREATE TABLE c (id TEXT, p TEXT REFERENCES p(id) ON DELETE CASCADE);"
                          "INSERT INTO p VALUES ('a'); INSERT INTO c VALUES ('x', 'a'); DELETE FROM p;");
@@ -204,7 +198,7 @@ TEST(SQLiteDatabaseTest, AccessesRunOneAtATimeInSubmissionOrder) {
 
 TEST(SQLiteDatabaseTest, NestedUseOfTheSameStatementWorks) {
     SQLiteDatabase database(SQLiteDatabase::InMemory{});
-    resultOf(database.write([](SQLiteConnection& db) {
+    await(database.write([](SQLiteConnection& db) {
         db.executeScript("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1); INSERT INTO t VALUES (2);");
         SQLiteStatement outer = db.prepare("SELECT x FROM t ORDER BY x");
         QList<QByteArray> seen;
@@ -229,7 +223,7 @@ TEST(SQLiteDatabaseTest, MigrationsRunOnceInOrderAndAreRecorded) {
     SQLiteDatabase database(path);
     database.migrate(migrations);
     EXPECT_EQ(applied, (QStringList{"one", "two"}));
-    EXPECT_EQ(resultOf(database.read([](SQLiteConnection& db) {
+    EXPECT_EQ(await(database.read([](SQLiteConnection& db) {
                   return db.blobs(std::string("SELECT identifier FROM ") + SQLiteDatabase::kMigrationTable);
               })),
               (QList<QByteArray>{"one", "two"}));
@@ -251,7 +245,7 @@ TEST(SQLiteDatabaseTest, AFailingMigrationLeavesNothingOfItselfBehind) {
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("table a already exists"));
     }
-    EXPECT_EQ(resultOf(database.read([](SQLiteConnection& db) {
+    EXPECT_EQ(await(database.read([](SQLiteConnection& db) {
                   return db.blobs("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
               })),
               (QList<QByteArray>{"a", SQLiteDatabase::kMigrationTable}));

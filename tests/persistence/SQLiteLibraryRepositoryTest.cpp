@@ -2,6 +2,7 @@
 #include "persistence/LibraryStorage.h"
 
 #include "LibraryFixtures.h"
+#include "support/Futures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@
 using namespace Fixtures;
 
 namespace {
-
-template <typename T> T await(QFuture<T> future) {
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 template <typename T> void expectRefusal(QFuture<T> future, const QuendaError& expected) {
     try {
@@ -287,7 +281,7 @@ TEST_F(SQLiteLibraryRepositoryTest, ReplacingImportTakesTheSnapshotWhole) {
     incoming.reviews[0].undoneAt = at(1'700'000'900);
     incoming.cards[0].isSuspended = true;
     await(repository.saveDeck(deck(7)));
-    await(repository.importLibrary(incoming, true));
+    await(repository.importLibrary(incoming, true, Instant()));
     EXPECT_EQ(library(), incoming);
 }
 
@@ -301,7 +295,7 @@ TEST_F(SQLiteLibraryRepositoryTest, AFailedReplacingImportLeavesTheOldLibrary) {
     incoming.libraryID = id(0xF1);
     const LibrarySnapshot before = library();
     try {
-        await(repository.importLibrary(incoming, true));
+        await(repository.importLibrary(incoming, true, Instant()));
         FAIL();
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("inserimento rifiutato"));
@@ -311,7 +305,7 @@ TEST_F(SQLiteLibraryRepositoryTest, AFailedReplacingImportLeavesTheOldLibrary) {
         [&] {
             LibrarySnapshot broken = incoming;
             broken.preferences.desiredRetention = 2;
-            return repository.importLibrary(broken, true);
+            return repository.importLibrary(broken, true, Instant());
         },
         invalid(u"Le impostazioni di ripasso non sono valide."));
 }
@@ -331,7 +325,8 @@ TEST_F(SQLiteLibraryRepositoryTest, MergingImportAddsOnlyWhatIsNewWithFreshCards
     incoming.preferences = {.dailyNewLimit = 99, .desiredRetention = 0.7};
     incoming.libraryID = id(0xF9);
 
-    await(repository.importLibrary(incoming, false));
+    const Instant now = Instant::fromUnixSeconds(1765450800);
+    await(repository.importLibrary(incoming, false, now));
     const LibrarySnapshot after = library();
     EXPECT_EQ(after.libraryID, before.libraryID);
     EXPECT_EQ(after.preferences, before.preferences);
@@ -343,10 +338,7 @@ TEST_F(SQLiteLibraryRepositoryTest, MergingImportAddsOnlyWhatIsNewWithFreshCards
     EXPECT_EQ(imported.memory.stage, MemoryStage::new_);
     EXPECT_EQ(imported.memory.reps, 0);
     EXPECT_EQ(imported.memory.lastReview, std::nullopt);
-    EXPECT_EQ(imported.memory, MemoryState::newCard(imported.memory.due));
-    EXPECT_LT(std::abs(imported.memory.due.secondsSince(
-                  Instant::fromUnixSeconds(double(QDateTime::currentSecsSinceEpoch())))),
-              60);
+    EXPECT_EQ(imported.memory, MemoryState::newCard(now));
 }
 
 TEST_F(SQLiteLibraryRepositoryTest, MergingImportWithACollidingCardChangesNothing) {
@@ -357,7 +349,7 @@ TEST_F(SQLiteLibraryRepositoryTest, MergingImportWithACollidingCardChangesNothin
     colliding.id = basicCard.id;
     incoming.notes = {fresh};
     incoming.cards = {colliding};
-    expectRefusedWithoutChange<void>([&] { return repository.importLibrary(incoming, false); },
+    expectRefusedWithoutChange<void>([&] { return repository.importLibrary(incoming, false, Instant()); },
                                      invalid(u"Una carta importata usa un identificativo già presente."));
 }
 

@@ -2,7 +2,9 @@
 #include "app/services/BackupService.h"
 #include "core/CardFactory.h"
 #include "persistence/SQLiteLibraryRepository.h"
+#include "support/FutureFailures.h"
 #include "support/QtPrinters.h"
+#include "support/Futures.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 
@@ -69,7 +71,8 @@ TEST_F(AppModelTest, StartsOnceAndCanRetryAfterAFailure) {
     waitFor(failing.start());
     EXPECT_TRUE(failing.startupError().has_value());
     EXPECT_FALSE(failing.isLoading());
-    EXPECT_FALSE(act(failing.saveDeck(Deck{.id = Uuid::createRandom(), .name = "x", .colorHex = "4F5FE7"})));
+    EXPECT_EQ(failureOf(failing.saveDeck(Deck{.id = Uuid::createRandom(), .name = "x", .colorHex = "4F5FE7"})),
+              QStringLiteral("L’archivio non è disponibile."));
     EXPECT_EQ(failing.errorMessage(), QStringLiteral("L’archivio non è disponibile."));
     QFile::remove(root.filePath(QStringLiteral("blocked")));
     waitFor(failing.start());
@@ -153,7 +156,7 @@ TEST_F(AppModelTest, SavingNotesKeepsCardsAndShowsToasts) {
     EXPECT_FALSE(model->toast().has_value());
 
     note.back.clear();
-    EXPECT_FALSE(act(model->saveNote(note)));
+    EXPECT_EQ(failureOf(model->saveNote(note)), QStringLiteral("Scrivi anche la risposta."));
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Scrivi anche la risposta."));
     EXPECT_EQ(cardsOf(note), cards);
 }

@@ -1,8 +1,12 @@
+#include "ImageFixtures.h"
+
 #include "app/services/AppModel.h"
 #include "app/services/MediaStore.h"
 #include "core/MediaIdentifier.h"
 #include "exchange/QuendaPackage.h"
+#include "support/FutureFailures.h"
 #include "support/QtPrinters.h"
+#include "support/Futures.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 
@@ -108,10 +112,10 @@ TEST_F(AppModelTransfersTest, TextFilesAreBoundedAndMustBeUtf8) {
     };
     for (const auto& c : cases) {
         model.clearErrorMessage();
-        EXPECT_FALSE(act(model.prepareImport(writeFile(c.name, c.data)))) << c.name;
+        EXPECT_EQ(failureOf(model.prepareImport(writeFile(c.name, c.data))), c.message) << c.name;
         EXPECT_EQ(model.errorMessage(), c.message) << c.name;
     }
-    EXPECT_FALSE(act(model.prepareImport(QUrl::fromLocalFile(files.filePath("missing.csv")))));
+    EXPECT_EQ(failureOf(model.prepareImport(QUrl::fromLocalFile(files.filePath("missing.csv")))), tooLarge);
     EXPECT_EQ(model.errorMessage(), tooLarge);
     EXPECT_FALSE(model.pendingImport().has_value());
 }
@@ -119,7 +123,8 @@ TEST_F(AppModelTransfersTest, TextFilesAreBoundedAndMustBeUtf8) {
 TEST_F(AppModelTransfersTest, OtherExtensionsAreReadAsPackages) {
     for (const char* name : {"notes.md", "senza-estensione"}) {
         model.clearErrorMessage();
-        EXPECT_FALSE(act(model.prepareImport(writeFile(name, "fronte,retro\n")))) << name;
+        EXPECT_NE(failureOf(model.prepareImport(writeFile(name, "fronte,retro\n"))), QStringLiteral("<no failure>"))
+            << name;
         EXPECT_TRUE(model.errorMessage().has_value()) << name;
     }
 }
@@ -139,12 +144,12 @@ TEST_F(AppModelTransfersTest, ExportedDeckAndBackupRoundTrip) {
     ASSERT_TRUE(act(model.exportBackup()));
     EXPECT_EQ(dialogs.saved.last().suggestedName, QStringLiteral("Quenda-backup.quenda"));
 
-    const ImportedPackage deckPackage = QuendaPackage::read(QUrl::fromLocalFile(files.filePath("mazzo.quenda")));
+    const ImportedPackage deckPackage = QuendaPackage::read(QUrl::fromLocalFile(files.filePath("mazzo.quenda")), clock.now());
     EXPECT_EQ(deckPackage.snapshot.decks, QList<Deck>{sample});
     EXPECT_EQ(deckPackage.snapshot.notes.size(), 5);
     EXPECT_EQ(deckPackage.snapshot.cards.size(), 6);
     EXPECT_TRUE(deckPackage.snapshot.reviews.isEmpty());
-    const ImportedPackage backup = QuendaPackage::read(QUrl::fromLocalFile(files.filePath("tutto.quenda")));
+    const ImportedPackage backup = QuendaPackage::read(QUrl::fromLocalFile(files.filePath("tutto.quenda")), clock.now());
     EXPECT_EQ(backup.snapshot.decks.size(), 2);
     EXPECT_EQ(backup.snapshot.reviews.size(), 1);
 
@@ -189,12 +194,13 @@ TEST_F(AppModelTransfersTest, ARefusedImageKeepsTheLibraryAndThePendingImport) {
     const Flashcard card{Uuid::createRandom(), note.id, deck.id, 0, MemoryState::newCard(now), false};
     const QUrl package = QUrl::fromLocalFile(files.filePath("immagine.quenda"));
     QuendaPackage::write(LibrarySnapshot{Uuid::createRandom(), {deck}, {note}, {card}, {}, {}}, PackageKind::deck,
-                         media.path(), package);
+                         media.path(), package, clock.now());
 
     addDeck(QStringLiteral("Esistente"));
     const LibrarySnapshot before = model.library();
     ASSERT_TRUE(act(model.prepareImport(package)));
-    EXPECT_FALSE(act(model.applyImport(*model.pendingImport(), false)));
+    EXPECT_EQ(failureOf(model.applyImport(*model.pendingImport(), false)),
+              QStringLiteral("Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB."));
     EXPECT_EQ(model.errorMessage(),
               QStringLiteral("Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB."));
     EXPECT_EQ(model.library(), before);
@@ -208,5 +214,24 @@ TEST_F(AppModelTransfersTest, ExportWhileAnotherActionRunsDoesNothing) {
     EXPECT_FALSE(act(model.exportBackup()));
     EXPECT_TRUE(waitFor(running).result());
     EXPECT_FALSE(QFile::exists(files.filePath("tardi.quenda")));
+    EXPECT_FALSE(model.errorMessage().has_value());
+}
+
+TEST_F(AppModelTransfersTest, ImagesAreStoredInTheBackgroundAndRefusalsReportedLikeActions) {
+    const QString invalid = QStringLiteral("Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB.");
+    const QString pasted = waitFor(model.importImage(ImageFixtures::encoded("png"), std::nullopt)).result();
+    EXPECT_TRUE(QFile::exists(QDir(model.mediaDirectory()).filePath(pasted)));
+    EXPECT_EQ(failureOf(model.importImage("hello, world", QStringLiteral("png"))), invalid);
+    EXPECT_EQ(model.errorMessage(), invalid);
+
+    model.clearErrorMessage();
+    dialogs.answers = {writeFile("foto.png", ImageFixtures::encoded("png")), writeFile("testo.png", "hello, world")};
+    EXPECT_EQ(waitFor(model.chooseImage()).result(), pasted);
+    EXPECT_EQ(failureOf(model.chooseImage()), invalid);
+    EXPECT_EQ(model.errorMessage(), invalid);
+
+    // No file chosen: nothing to report.
+    model.clearErrorMessage();
+    EXPECT_EQ(waitFor(model.chooseImage()).result(), std::nullopt);
     EXPECT_FALSE(model.errorMessage().has_value());
 }

@@ -1,5 +1,6 @@
 #include "app/services/BackupService.h"
 #include "exchange/QuendaPackage.h"
+#include "support/FailingFileSystem.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 namespace {
+
+constexpr Instant kNow = Instant::fromUnixSeconds(1765450800);
 
 Instant at(const char* isoUtc) {
     return Instant::fromUnixMilliseconds(double(QDateTime::fromString(isoUtc, Qt::ISODateWithMs).toMSecsSinceEpoch()));
@@ -38,7 +41,7 @@ protected:
         return names;
     }
     LibrarySnapshot readBack(const QString& name) const {
-        return QuendaPackage::read(QUrl::fromLocalFile(QDir(folder).filePath(name))).snapshot;
+        return QuendaPackage::read(QUrl::fromLocalFile(QDir(folder).filePath(name)), kNow).snapshot;
     }
 };
 
@@ -52,6 +55,16 @@ TEST_F(BackupServiceTest, OneAutomaticFilePerLocalDayHoldingTheLatestSnapshot) {
     // 00:30 in Rome is still the previous day in UTC: the name follows the user's calendar.
     automatic(libraryWithDeck("Notte"), 3, at("2025-03-14T23:30:00Z"));
     EXPECT_TRUE(files().contains("Quenda-2025-03-15.quenda"));
+}
+
+TEST_F(BackupServiceTest, AFailedRewriteKeepsTheDaysEarlierBackup) {
+    automatic(libraryWithDeck("Prima"), 1, at("2025-03-14T08:00:00Z"));
+    FailingFileSystem failingRename(2);
+    BackupService failing(folder, root.filePath(QStringLiteral("Media")), failingRename);
+    EXPECT_THROW(failing.writeAutomatic(libraryWithDeck("Seconda"), 2, at("2025-03-14T18:00:00Z"), rome).waitForFinished(),
+                 PlatformError);
+    EXPECT_EQ(files(), QStringList{"Quenda-2025-03-14.quenda"});
+    EXPECT_EQ(readBack("Quenda-2025-03-14.quenda").decks.first().name, QStringLiteral("Prima"));
 }
 
 TEST_F(BackupServiceTest, KeepsTheSevenNewestDaysAndNeverTouchesOtherFiles) {

@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 #include "support/Errors.h"
+#include "support/FailingFileSystem.h"
 #include "support/QtPrinters.h"
 
 #include "app/services/MediaStore.h"
@@ -64,6 +65,16 @@ TEST_F(MediaStoreTest, SameImageFromFileDataAndPackageIsOneFile) {
     MediaStore::importPackageAttachments({{fromFile, png}}, mediaDir);
     EXPECT_EQ(fromFile, fromData);
     EXPECT_EQ(storedFiles(), QStringList{fromFile});
+}
+
+TEST_F(MediaStoreTest, AFailedWriteStoresNothing) {
+    const QByteArray png = ImageFixtures::encoded("png");
+    for (int failAt = 1; failAt <= 3; ++failAt) {
+        FailingFileSystem fileSystem(failAt);
+        EXPECT_THROW(MediaStore(mediaDir, ImageDecoder::system(), fileSystem).importImage(png, std::nullopt),
+                     PlatformError);
+        EXPECT_EQ(QDir(mediaDir).entryList(QDir::Files | QDir::Hidden), QStringList()) << failAt;
+    }
 }
 
 TEST_F(MediaStoreTest, FormatComesFromTheContentNotTheName) {

@@ -1,4 +1,5 @@
 #include "app/services/Task.h"
+#include "support/Futures.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 
@@ -56,4 +57,60 @@ TEST(TestClockTest, FiresTimersInDueOrderAndNeverCancelledOnes) {
     EXPECT_EQ(clock.now(), start.addingSeconds(5.5));
     clock.advance(0.5);
     EXPECT_EQ(fired.last(), QStringLiteral("backup"));
+}
+
+namespace {
+
+/// Counts the instances alive, to tell whether a coroutine frame was destroyed.
+struct FrameLocal {
+    static inline int alive = 0;
+    FrameLocal() { ++alive; }
+    FrameLocal(const FrameLocal&) { ++alive; }
+    ~FrameLocal() { --alive; }
+};
+
+Task<int> doubled(QObject* context, QFuture<int> future, int* resumed) {
+    const FrameLocal local;
+    const int value = co_await on(context, future);
+    ++*resumed;
+    co_return value * 2;
+}
+
+} // namespace
+
+TEST(TaskTest, CancelledWorkCancelsTheWaitingTaskWithoutReadingAResult) {
+    ensureApplication();
+    QObject context;
+    int resumed = 0;
+    QPromise<int> work;
+    work.start();
+    const Task<int> task = doubled(&context, work.future(), &resumed);
+    work.future().cancel();
+    work.finish();
+    const QFuture<int> outcome = waitFor(task.future());
+    EXPECT_TRUE(outcome.isCanceled());
+    EXPECT_THROW(resultOf(outcome), OperationCancelled);
+    EXPECT_EQ(resumed, 0); // resumed with OperationCancelled, which ended it
+    EXPECT_EQ(FrameLocal::alive, 0);
+}
+
+TEST(TaskTest, ContextDeletedWhileWaitingDestroysTheCoroutineAndCancelsIt) {
+    ensureApplication();
+    auto* context = new QObject;
+    int resumed = 0;
+    QPromise<int> work;
+    work.start();
+    const Task<int> task = doubled(context, work.future(), &resumed);
+    EXPECT_EQ(FrameLocal::alive, 1);
+    delete context;
+    EXPECT_EQ(FrameLocal::alive, 0);
+    EXPECT_TRUE(task.future().isFinished());
+    EXPECT_TRUE(task.future().isCanceled());
+    EXPECT_THROW(resultOf(task.future()), OperationCancelled);
+
+    // The work finishing afterwards resumes nothing.
+    work.addResult(21);
+    work.finish();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resumed, 0);
 }

@@ -120,7 +120,7 @@ private:
             snapshot.cards += cards;
         }
         run(QStringLiteral("import %1").arg(snapshot.decks[0].id.toString()),
-            m_repository.importLibrary(snapshot, false));
+            m_repository.importLibrary(snapshot, false, now()));
     }
 
     void review(const LibrarySnapshot& library) {

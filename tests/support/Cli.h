@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+// Running the built quenda-cli, whose path the suite that uses these defines as QUENDA_CLI_PATH.
+
 /// One run of the built quenda-cli.
 struct CliRun {
     int exitCode;
@@ -36,10 +38,12 @@ class CliLibrary {
 public:
     static constexpr double kNowMilliseconds = 1796979600000.0; // 2026-12-11T09:00:00Z
     QTemporaryDir dir;
+    /// The --now of every command.
+    QString now = QStringLiteral("2026-12-11T09:00:00Z");
 
     CliRun run(const QStringList& arguments, const QByteArray& input = {}) const {
         return runCli(QStringList{QStringLiteral("--data-dir"), dir.filePath(QStringLiteral("data")),
-                                  QStringLiteral("--now"), QStringLiteral("2026-12-11T09:00:00Z"),
+                                  QStringLiteral("--now"), now,
                                   QStringLiteral("--tz"), QStringLiteral("Europe/Rome")} +
                           arguments,
                       input);
