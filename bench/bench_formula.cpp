@@ -1,7 +1,7 @@
 // Formula check plus layout, per formula of the public corpus: what the composer pays on every keystroke
 // before drawing. Run with --benchmark_filter=Formula.
 #include "app/services/FormulaRenderer.h"
-#include "app/services/MathTypesetter.h"
+#include "math/MathTypesetter.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -7,6 +7,7 @@ import struct
 import zipfile
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+FORMULAS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures", "formulas.txt")
 
 
 def put(target, name, data):
@@ -125,3 +126,10 @@ def rich(runs):
 put("fuzz_rich_text_validate", "mixed", rich([(0x09, "Titolo\n", 0, []), (0x01, "link", 1, ["https://example.com"]),
                                               (0, "\ufffc", 2, [IMAGE_ID]), (0, "\ufffc", 4, ["\\frac{1}{2}"])]))
 put("fuzz_rich_text_validate", "plain", rich([(0, "testo semplice", 0, [])]))
+
+# Every formula of the corpus, valid or not, without its label.
+with open(FORMULAS, encoding="utf-8") as corpus:
+    for number, line in enumerate(corpus, 1):
+        label, _, source = line.rstrip("\n").partition("\t")
+        if source:
+            put("fuzz_math_parser", f"line{number:03d}-{label.replace(':', '-').lower()}.tex", source)

@@ -1,7 +1,7 @@
 #include "app/services/FormulaRenderer.h"
 
-#include "app/services/MathTypesetter.h"
 #include "core/PlainText.h"
+#include "math/MathTypesetter.h"
 
 #include <QPainter>
 
@@ -45,6 +45,8 @@ QString messageFor(MathErrorKind kind) {
     case MathErrorKind::missingEnd:
     case MathErrorKind::invalidNumberOfColumns:
         return environmentMessage;
+    case MathErrorKind::tooDeeplyNested:
+        return tooDeepMessage;
     case MathErrorKind::other:
         break;
     }

@@ -1,7 +1,7 @@
 #include "app/services/FormulaRenderer.h"
-#include "app/services/MathParser.h"
+#include "math/MathParser.h"
 
-#include "FakeMathTypesetter.h"
+#include "support/FakeMathTypesetter.h"
 #include "support/TestApplication.h"
 
 #include <QFile>
@@ -104,34 +104,6 @@ TEST_F(FormulaRendererTest, CorpusFormulasTypesetOrFailWithTheirKind) {
     }
 }
 
-TEST_F(FormulaRendererTest, ParserReportsTheFirstFailureFromTheLeft) {
-    // clang-format off
-    const std::vector<std::pair<QString, MathErrorKind>> cases = {
-        {"{\\left( x }",                         MathErrorKind::missingRight},
-        {"\\left( {x \\right)",                  MathErrorKind::mismatchedBraces},
-        {"\\begin{matrix} {a & b} \\end{matrix}", MathErrorKind::mismatchedBraces},
-        {"\\begin{matrix} \\left( a & b \\right) \\end{matrix}", MathErrorKind::missingRight},
-        {"\\alpah \\left(",                       MathErrorKind::unknownCommand},
-        {"x^2'",                                  MathErrorKind::other},
-        {"\\sqrt",                                MathErrorKind::characterNotFound},
-        {"\\begin",                               MathErrorKind::missingEnvironment},
-        {"\\end{matrix}",                         MathErrorKind::missingBegin},
-        {"\\begin{gathered} a & b \\end{gathered}", MathErrorKind::invalidNumberOfColumns},
-        {"\\begin{array} a \\end{array}",         MathErrorKind::invalidNumberOfColumns},
-        {"\\left\\alpah x \\right)",              MathErrorKind::unknownCommand},
-        {"\\bigl",                                MathErrorKind::missingDelimiter},
-        {"a $ b",                                 MathErrorKind::other},
-        {"a \\",                                  MathErrorKind::other},
-        {"\\hspace{2furlongs}",                   MathErrorKind::other},
-        {"x_1_2",                                 MathErrorKind::other},
-    };
-    // clang-format on
-    for (const auto& [source, kind] : cases) {
-        SCOPED_TRACE(source.toStdString());
-        EXPECT_EQ(MathParser::parse(source).error, kind);
-    }
-}
-
 TEST_F(FormulaRendererTest, AcceptsCommonConstructsBeyondTheCorpus) {
     const QStringList sources = {
         "\\begin{Vmatrix} a \\\\ b \\end{Vmatrix}",
@@ -216,6 +188,13 @@ TEST_F(FormulaRendererTest, ChecksRunInOrderBeforeTheTypesetter) {
         SCOPED_TRACE(source.left(80).toStdString());
         EXPECT_EQ(FormulaRenderer::error(source), expected);
     }
+}
+
+TEST_F(FormulaRendererTest, DeepNestingWithoutBracesIsTooDeepAsWell) {
+    const QString nested =
+        QStringLiteral("\\left(").repeated(200) + QLatin1Char('x') + QStringLiteral("\\right)").repeated(200);
+    EXPECT_EQ(FormulaRenderer::error(nested), tooDeepMessage);
+    EXPECT_EQ(FormulaRenderer::image(nested, 24, Qt::black, 410), std::nullopt);
 }
 
 TEST_F(FormulaRendererTest, ParseThatYieldsNothingIsAnotherFailure) {

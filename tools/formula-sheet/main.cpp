@@ -9,7 +9,7 @@
 // Renders the formula preview of each SOURCE in the light and the dark scheme, one row per source.
 
 #include "app/services/FormulaRenderer.h"
-#include "app/services/MathFormulaView.h"
+#include "app/ui/MathFormulaView.h"
 
 #include <QApplication>
 #include <QFile>
