@@ -21,7 +21,9 @@ Descriptor::~Descriptor() {
         ::close(m_fd);
 }
 
-void Descriptor::fail(int error) const { throw systemError(m_path, error); }
+void Descriptor::fail(int error) const {
+    throw systemError(m_path, error);
+}
 
 void Descriptor::close() {
     const int result = ::close(std::exchange(m_fd, -1));

@@ -6,7 +6,9 @@
 
 namespace {
 
-PlatformError described(const char* sentence) { return PlatformError(QString::fromUtf8(sentence)); }
+PlatformError described(const char* sentence) {
+    return PlatformError(QString::fromUtf8(sentence));
+}
 
 } // namespace
 

@@ -21,8 +21,7 @@ protected:
         return file.fileName();
     }
 
-    template <typename F>
-    static QString failureOf(F&& action) {
+    template <typename F> static QString failureOf(F&& action) {
         try {
             action();
         } catch (const PlatformError& error) {
