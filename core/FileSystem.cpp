@@ -1,5 +1,6 @@
 #include "core/FileSystem.h"
 
+#include "core/Descriptor.h"
 #include "core/SystemError.h"
 
 #include <QFile>
@@ -8,39 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace {
-
-/// A file descriptor closed when it goes out of scope.
-class Descriptor {
-public:
-    Descriptor(const QString& path, int flags, mode_t mode = 0)
-        : m_path(path), m_fd(::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, mode)) {
-        if (m_fd < 0)
-            throw systemError(path, errno);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    int fd() const { return m_fd; }
-    [[noreturn]] void fail(int error) const { throw systemError(m_path, error); }
-    /// Closes now, so that a failure of the close (some file systems report lost writes only there) is
-    /// not lost.
-    void close() {
-        const int result = ::close(std::exchange(m_fd, -1));
-        if (result != 0 && errno != EINTR)
-            fail(errno);
-    }
-
-private:
-    QString m_path;
-    int m_fd;
-};
 
 void syncPath(const QString& path, int flags) {
     Descriptor file(path, O_RDONLY | flags);

@@ -35,8 +35,17 @@ QString describe(int error) {
         return QStringLiteral("Troppi file aperti");
     case EBUSY:
         return QStringLiteral("Dispositivo o risorsa occupata");
+    case EFBIG:
+        return QStringLiteral("File troppo grande");
+    case ELOOP:
+        return QStringLiteral("Troppi livelli di collegamenti simbolici");
+    case ENOMEM:
+        return QStringLiteral("Memoria insufficiente");
+    case EINVAL:
+        return QStringLiteral("Argomento non valido");
     default:
-        return qt_error_string(error);
+        // The system's own words are English here: the number at least lets a helper look it up.
+        return QStringLiteral("Errore di sistema %1").arg(error);
     }
 }
 

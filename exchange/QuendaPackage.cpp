@@ -4,6 +4,7 @@
 #include "core/CardFactory.h"
 #include "core/DurableFile.h"
 #include "core/JsonWriter.h"
+#include "core/LocalFiles.h"
 #include "core/MediaIdentifier.h"
 #include "core/QuendaError.h"
 #include "core/RecordJson.h"
@@ -152,14 +153,17 @@ QByteArray extract(const ZipArchive::Entry& entry, const ZipArchive& archive, st
 }
 
 QByteArray readImage(const QString& path, std::int64_t size) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     // One byte more than announced, so that a file that grew since is caught by validateMedia.
-    QByteArray bytes = file.read(std::min(size, kMaxImageBytes) + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    return bytes;
+    return LocalFiles::read(path, std::min(size, kMaxImageBytes) + 1);
+}
+
+/// Opens the archive; a directory that announces an entry of 4 GiB or more is over the entry limits.
+ZipArchive openArchive(const QString& path) {
+    try {
+        return ZipArchive::open(path);
+    } catch (const ZipArchive::OversizedEntry&) {
+        refuse("Un file nel pacchetto supera il limite consentito.");
+    }
 }
 
 void writeArchive(const QByteArray& manifest, const QByteArray& library, const QMap<QString, QByteArray>& attachments,
@@ -431,7 +435,7 @@ ImportedPackage read(const QUrl& from, Instant now) {
     if (!S_ISREG(status.st_mode) || status.st_size < 0 || status.st_size > kMaxPackageBytes)
         refuse("Il pacchetto non è valido o supera 256 MB.");
 
-    const ZipArchive archive = ZipArchive::open(path);
+    const ZipArchive archive = openArchive(path);
 
     // Everything about the entries is checked from the directory before a byte is decompressed.
     QHash<QString, ZipArchive::Entry> entries;

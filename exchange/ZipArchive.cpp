@@ -1,12 +1,17 @@
 #include "exchange/ZipArchive.h"
 
+#include "core/SystemError.h"
+#include "exchange/ZipError.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <ctime>
 #include <exception>
 
@@ -18,10 +23,6 @@ constexpr std::uint32_t kUnixDirectory = 0040000;
 constexpr std::uint32_t kUnixSymbolicLink = 0120000;
 constexpr std::uint32_t kDosDirectoryBit = 0x10;
 constexpr std::uint32_t kRegularFileAttributes = (kUnixRegular | 0644) << 16;
-
-[[noreturn]] void throwArchiveError(zip_t* archive) {
-    throw PlatformError(QString::fromUtf8(zip_strerror(archive)));
-}
 
 ZipArchive::EntryKind entryKind(const QByteArray& name, std::uint8_t opsys, std::uint32_t attributes) {
     const std::uint32_t type = (attributes >> 16) & kUnixTypeMask;
@@ -73,7 +74,7 @@ struct ZipArchive::PendingFile {
         const bool tooLittle = count == 0 && produced != declaredSize;
         if (tooMuch || tooLittle) {
             return fail(std::make_exception_ptr(PlatformError(
-                QStringLiteral("The data of the archive entry “%1” does not have its declared size.").arg(path))));
+                QStringLiteral("I dati del file “%1” dell’archivio ZIP non hanno la dimensione dichiarata.").arg(path))));
         }
         produced += std::uint64_t(count);
         return count;
@@ -109,17 +110,19 @@ struct ZipArchive::PendingFile {
     }
 };
 
-ZipArchive::ZipArchive(zip* archive, bool writing) : m_archive(archive), m_writing(writing) {}
+ZipArchive::ZipArchive(zip* archive, QString path, bool writing)
+    : m_archive(archive), m_path(std::move(path)), m_writing(writing) {}
 
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept
-    : m_archive(std::exchange(other.m_archive, nullptr)), m_writing(other.m_writing),
-      m_pending(std::move(other.m_pending)) {}
+    : m_archive(std::exchange(other.m_archive, nullptr)), m_path(std::move(other.m_path)),
+      m_writing(other.m_writing), m_pending(std::move(other.m_pending)) {}
 
 ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
     if (this != &other) {
         if (m_archive)
             zip_discard(m_archive);
         m_archive = std::exchange(other.m_archive, nullptr);
+        m_path = std::move(other.m_path);
         m_writing = other.m_writing;
         m_pending = std::move(other.m_pending);
     }
@@ -132,25 +135,33 @@ ZipArchive::~ZipArchive() {
         zip_discard(m_archive);
 }
 
+void ZipArchive::throwArchiveError() const { throw zipError(*zip_get_error(m_archive), m_path); }
+
 static zip_t* openArchive(const QString& path, int flags) {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), flags, &code);
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString description = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw PlatformError(description);
-    }
-    return archive;
+    zip_error_t error;
+    zip_error_init(&error);
+    const std::unique_ptr<zip_error_t, void (*)(zip_error_t*)> finisher(&error, &zip_error_fini);
+    zip_source_t* source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
+    zip_t* archive = source ? zip_open_from_source(source, flags, &error) : nullptr;
+    if (archive)
+        return archive;
+    if (source)
+        zip_source_free(source);
+    // libzip says "no such file" for a missing archive, and for a directory record whose size fields
+    // defer to a zip64 field that is not there.
+    if (zip_error_code_zip(&error) == ZIP_ER_NOENT && QFileInfo::exists(path))
+        throw ZipArchive::OversizedEntry(QStringLiteral("Un file dell’archivio ZIP dichiara una dimensione non valida."));
+    if (zip_error_code_zip(&error) == ZIP_ER_NOENT)
+        throw systemError(path, ENOENT);
+    throw zipError(error, path);
 }
 
 ZipArchive ZipArchive::create(const QString& path) {
-    return ZipArchive(openArchive(path, ZIP_CREATE | ZIP_TRUNCATE), true);
+    return ZipArchive(openArchive(path, ZIP_CREATE | ZIP_TRUNCATE), path, true);
 }
 
 ZipArchive ZipArchive::open(const QString& path) {
-    return ZipArchive(openArchive(path, ZIP_RDONLY), false);
+    return ZipArchive(openArchive(path, ZIP_RDONLY), path, false);
 }
 
 void ZipArchive::addFile(const QString& path, std::uint64_t declaredSize, Instant modifiedAt, Compression compression,
@@ -164,11 +175,11 @@ void ZipArchive::addFile(const QString& path, std::uint64_t declaredSize, Instan
 
     zip_source_t* source = zip_source_function(m_archive, &PendingFile::callback, pending.get());
     if (!source)
-        throwArchiveError(m_archive);
+        throwArchiveError();
     const zip_int64_t index = zip_file_add(m_archive, path.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
-        throwArchiveError(m_archive);
+        throwArchiveError();
     }
     m_pending.push_back(std::move(pending));
     const auto entry = static_cast<zip_uint64_t>(index);
@@ -176,7 +187,7 @@ void ZipArchive::addFile(const QString& path, std::uint64_t declaredSize, Instan
     if (zip_set_file_compression(m_archive, entry, method, 0) != 0
         || zip_file_set_mtime(m_archive, entry, m_pending.back()->modifiedAt, 0) != 0
         || zip_file_set_external_attributes(m_archive, entry, 0, ZIP_OPSYS_UNIX, kRegularFileAttributes) != 0)
-        throwArchiveError(m_archive);
+        throwArchiveError();
 }
 
 void ZipArchive::addFile(const QString& path, const QByteArray& data, Instant modifiedAt, Compression compression) {
@@ -197,21 +208,21 @@ void ZipArchive::commit() {
         m_pending.clear();
         return;
     }
-    const QString description = QString::fromUtf8(zip_strerror(m_archive));
+    const PlatformError failure = zipError(*zip_get_error(m_archive), m_path);
     zip_discard(m_archive);
     m_archive = nullptr;
     for (const auto& pending : m_pending) {
         if (pending->failure)
             std::rethrow_exception(pending->failure);
     }
-    throw PlatformError(description);
+    throw failure;
 }
 
 std::uint64_t ZipArchive::entryCount() const {
     Q_ASSERT(m_archive);
     const zip_int64_t count = zip_get_num_entries(m_archive, 0);
     if (count < 0)
-        throwArchiveError(m_archive);
+        throwArchiveError();
     return std::uint64_t(count);
 }
 
@@ -220,11 +231,11 @@ ZipArchive::Entry ZipArchive::entry(std::uint64_t index) const {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(m_archive, index, ZIP_FL_ENC_RAW, &stat) != 0)
-        throwArchiveError(m_archive);
+        throwArchiveError();
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(m_archive, index, 0, &opsys, &attributes) != 0)
-        throwArchiveError(m_archive);
+        throwArchiveError();
     const QByteArray name = (stat.valid & ZIP_STAT_NAME) && stat.name ? QByteArray(stat.name) : QByteArray();
     Entry entry;
     entry.index = index;
@@ -248,7 +259,7 @@ ZipArchive::Extraction ZipArchive::extract(const Entry& entry, std::uint64_t lim
     Q_ASSERT(m_archive);
     zip_file_t* file = zip_fopen_index(m_archive, entry.index, 0);
     if (!file)
-        throwArchiveError(m_archive);
+        throwArchiveError();
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, &zip_fclose);
 
     std::array<char, kChunkSize> buffer;
@@ -262,12 +273,10 @@ ZipArchive::Extraction ZipArchive::extract(const Entry& entry, std::uint64_t lim
             // mismatch instead of the end. Everything has been handed over by then; the caller compares.
             if (zip_error_code_zip(zip_file_get_error(file)) == ZIP_ER_CRC)
                 break;
-            throw PlatformError(QString::fromUtf8(zip_file_strerror(file)));
+            throw zipError(*zip_file_get_error(file), m_path);
         }
         if (result.size + std::uint64_t(count) > limit)
-            throw EntryTooLarge(QStringLiteral("The archive entry “%1” is larger than %2 bytes.")
-                                    .arg(entry.path)
-                                    .arg(limit));
+            throw EntryTooLarge(QStringLiteral("Il file “%1” dell’archivio ZIP supera %2 byte.").arg(entry.path).arg(limit));
         result.crc = crc32Of(result.crc, buffer.data(), count);
         result.size += std::uint64_t(count);
         consumer(QByteArrayView(buffer.data(), count));

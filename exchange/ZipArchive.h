@@ -24,9 +24,10 @@ struct zip;
 /// libzip. Entries are enumerated by index, so duplicate names are all visible.
 ///
 /// An archive object is used by one thread at a time; distinct objects are independent. Every failure
-/// of libzip or of the file system is a `PlatformError` carrying libzip's description; an extraction
-/// that goes past its limit is an `EntryTooLarge`. Errors thrown by a data provider or a consumer stop
-/// the operation and propagate unchanged.
+/// of libzip or of the file system is a `PlatformError` described in Italian (exchange/ZipError.h); an
+/// extraction that goes past its limit is an `EntryTooLarge`, a directory announcing an entry too large
+/// to describe an `OversizedEntry`. Errors thrown by a data provider or a consumer stop the operation and
+/// propagate unchanged.
 class ZipArchive {
 public:
     /// The largest chunk handed to a consumer or asked of a data provider.
@@ -62,6 +63,13 @@ public:
         using PlatformError::PlatformError;
     };
 
+    /// Thrown by `open` when a directory record gives an entry's size as 0xFFFFFFFF, the mark of a size
+    /// of 4 GiB or more, without the zip64 field that would hold the real one.
+    class OversizedEntry : public PlatformError {
+    public:
+        using PlatformError::PlatformError;
+    };
+
     /// Fills `buffer` with up to `capacity` (at most kChunkSize) further bytes and returns how many it
     /// wrote; 0 means the data is complete. May throw to abort the archive.
     using DataProvider = std::function<std::int64_t(char* buffer, std::int64_t capacity)>;
@@ -71,7 +79,8 @@ public:
     /// Starts a new, empty archive that `commit` writes to `path`. A file already at `path` is replaced
     /// only when the commit succeeds.
     static ZipArchive create(const QString& path);
-    /// Opens an existing archive for reading. Throws PlatformError when it is not a readable ZIP file.
+    /// Opens an existing archive for reading. Throws PlatformError when it is not a readable ZIP file, and
+    /// OversizedEntry for the directory described there.
     static ZipArchive open(const QString& path);
 
     ZipArchive(ZipArchive&& other) noexcept;
@@ -105,9 +114,11 @@ public:
 
 private:
     struct PendingFile;
-    explicit ZipArchive(zip* archive, bool writing);
+    ZipArchive(zip* archive, QString path, bool writing);
+    [[noreturn]] void throwArchiveError() const;
 
     zip* m_archive = nullptr;
+    QString m_path; ///< for the descriptions of failures
     bool m_writing = false;
     std::vector<std::unique_ptr<PendingFile>> m_pending;
 };

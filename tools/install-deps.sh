@@ -9,7 +9,7 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6
   libsqlite3-dev sqlite3 libsimdjson-dev libzip-dev zlib1g-dev libicu-dev libharfbuzz-dev
-  libheif-dev libheif-examples
+  libheif-dev libheif-examples libtiff-dev
   # fonts
   fonts-lmodern fonts-manrope fonts-dejavu-core
   # tests and benchmarks

@@ -6,6 +6,7 @@
 #include "app/services/MediaStore.h"
 #include "core/Background.h"
 #include "core/DurableFile.h"
+#include "core/LocalFiles.h"
 #include "core/QuendaError.h"
 #include "exchange/CSVExchange.h"
 #include "persistence/LibraryRepository.h"
@@ -40,13 +41,8 @@ QByteArray AppModel::readBoundedFile(const QUrl& url, qint64 maximumSize) {
     const QFileInfo info(url.toLocalFile());
     if (!url.isLocalFile() || !info.exists() || !info.isFile() || info.size() <= 0 || info.size() > maximumSize)
         throw refusal;
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(file.errorString());
     // The file may have grown since its size was read: never take more than one byte past the limit.
-    const QByteArray data = file.read(maximumSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError(file.errorString());
+    const QByteArray data = LocalFiles::read(info.filePath(), maximumSize + 1);
     if (data.isEmpty() || data.size() > maximumSize)
         throw refusal;
     return data;

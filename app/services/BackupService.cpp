@@ -1,14 +1,20 @@
 #include "app/services/BackupService.h"
 
+#include "core/LocalFiles.h"
 #include "core/QuendaError.h"
+#include "core/SystemError.h"
 #include "exchange/QuendaPackage.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -17,11 +23,6 @@ const QString kExtension = QStringLiteral(".quenda");
 
 QDateTime dateTime(Instant instant, const QTimeZone& zone) {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(instant.unixMilliseconds())), zone);
-}
-
-void createDirectory(const QString& path) {
-    if (!QDir().mkpath(path))
-        throw PlatformError(QStringLiteral("Impossibile creare la cartella “%1”.").arg(path));
 }
 
 } // namespace
@@ -46,7 +47,7 @@ QFuture<std::optional<Instant>> BackupService::writeAutomatic(LibrarySnapshot sn
         if (revision < m_newestAutomaticRevision)
             return std::optional<Instant>();
         m_newestAutomaticRevision = revision;
-        createDirectory(m_directory);
+        LocalFiles::createFolders(m_directory);
         // The day is the user's local calendar day; C-locale formatting keeps ASCII digits.
         const QString date = dateTime(now, zone).date().toString(QStringLiteral("yyyy-MM-dd"));
         write(snapshot, QStringLiteral("Quenda-") + date + kExtension, now);
@@ -58,7 +59,7 @@ QFuture<std::optional<Instant>> BackupService::writeAutomatic(LibrarySnapshot sn
 QFuture<QString> BackupService::writeBeforeImport(LibrarySnapshot snapshot, Instant now, CancellationToken token) {
     return m_worker.submit([this, snapshot = std::move(snapshot), now, token] {
         token.check();
-        createDirectory(m_directory);
+        LocalFiles::createFolders(m_directory);
         const QString timestamp =
             dateTime(now, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
         const QString name = kPreImportPrefix + timestamp + u'-' + Uuid::createRandom().toString() + kExtension;
@@ -85,8 +86,8 @@ void BackupService::prune(int limit, bool (*matching)(const QString&)) const {
     // The names sort by date, so descending order puts the newest first.
     std::sort(names.begin(), names.end(), std::greater<>());
     for (qsizetype i = limit; i < names.size(); ++i) {
-        QFile file(QDir(m_directory).filePath(names[i]));
-        if (!file.remove())
-            throw PlatformError(file.errorString());
+        const QString path = QDir(m_directory).filePath(names[i]);
+        if (::unlink(QFile::encodeName(path).constData()) != 0)
+            throw systemError(path, errno);
     }
 }

@@ -1,11 +1,11 @@
 #include "app/services/MediaStore.h"
 
 #include "core/DurableFile.h"
+#include "core/LocalFiles.h"
 #include "core/MediaIdentifier.h"
 #include "core/QuendaError.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -65,13 +65,8 @@ QString MediaStore::importImage(const QUrl& location) const {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile() || info.size() < 1 || info.size() > kMaximumImageBytes)
         throw refused(u"Scegli un’immagine valida fino a 20 MiB.");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(file.errorString());
     // The size may have changed since it was checked: never read more than one byte past the limit.
-    const QByteArray data = file.read(kMaximumImageBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError(file.errorString());
+    const QByteArray data = LocalFiles::read(path, kMaximumImageBytes + 1);
     return importImage(data, info.suffix());
 }
 
@@ -103,8 +98,7 @@ void MediaStore::importPackageAttachments(const QMap<QString, QByteArray>& media
 
 void MediaStore::write(const QByteArray& data, const QString& identifier, const QString& directory,
                        FileSystem& fileSystem) {
-    if (!QDir().mkpath(directory))
-        throw refused(u"La cartella delle immagini non è una destinazione valida.");
+    LocalFiles::createFolders(directory);
     const QFileInfo folder(directory);
     if (folder.isSymLink() || !folder.isDir())
         throw refused(u"La cartella delle immagini non è una destinazione valida.");

@@ -1,4 +1,6 @@
+#include "app/services/ImageCompleteness.h"
 #include "app/services/ImageDecoder.h"
+#include "app/services/QuietDecoding.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -99,18 +101,20 @@ class SystemImageDecoder final : public ImageDecoder {
 public:
     SystemImageDecoder() {
         // Images up to 40 megapixels pass the store's checks, and a thumbnail of a format that cannot
-        // scale while decoding needs the whole frame once: 40 MP at 4 bytes per pixel.
-        QImageReader::setAllocationLimit(256);
+        // scale while decoding (PNG, TIFF) needs the whole frame once, in the reader's own pixel format:
+        // up to 16 bytes per pixel (four 32-bit float channels, from a TIFF), so 40 MP take 611 MiB.
+        QImageReader::setAllocationLimit(611);
     }
 
     std::optional<ImageProbe> probe(const QByteArray& data) const override {
+        const QuietDecoding quiet;
         if (looksLikeHeif(data))
             return probeHeif(data);
         QBuffer buffer;
         buffer.setData(data);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
-        if (!reader.canRead())
+        if (!reader.canRead() || !ImageCompleteness::isComplete(data, reader.format()))
             return std::nullopt;
         ImageProbe probe{QString::fromLatin1(reader.format()), {}};
         const int count = std::max(reader.imageCount(), 0);
@@ -128,6 +132,7 @@ public:
     }
 
     QImage thumbnail(const QByteArray& data, int maximumPixels) const override {
+        const QuietDecoding quiet;
         if (looksLikeHeif(data))
             return thumbnailHeif(data, maximumPixels);
         QBuffer buffer;
@@ -136,12 +141,19 @@ public:
         QImageReader reader(&buffer);
         reader.setAutoTransform(true);
         const QSize size = reader.size();
-        // Formats that scale while decoding (JPEG) then never hold the full image.
-        if (size.isValid() && std::max(size.width(), size.height()) > maximumPixels)
+        // JPEG and WebP decoders scale while decoding, and so never hold the full image. Other readers
+        // that take a scaled size (PNG) decode the full frame and scale it smoothly, which costs a
+        // copy of it: those are scaled below instead.
+        const bool scalesWhileDecoding = reader.format() == "jpeg" || reader.format() == "webp";
+        if (scalesWhileDecoding && size.isValid() && std::max(size.width(), size.height()) > maximumPixels)
             reader.setScaledSize(size.scaled(maximumPixels, maximumPixels, Qt::KeepAspectRatio).expandedTo({1, 1}));
         QImage image = reader.read();
         if (image.isNull())
             return {};
+        // Smooth scaling of a large frame makes a premultiplied copy of it first; sampling it down to
+        // four times the size beforehand keeps a single full frame in memory, at no visible cost.
+        if (std::max(image.width(), image.height()) > 4 * maximumPixels)
+            image = image.scaled(4 * maximumPixels, 4 * maximumPixels, Qt::KeepAspectRatio, Qt::FastTransformation);
         if (std::max(image.width(), image.height()) > maximumPixels)
             image = image.scaled(maximumPixels, maximumPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return image;

@@ -87,7 +87,7 @@ TEST(LibraryCommandsTest, RefusalsAndUsageErrors) {
         QStringList arguments;
         QString message;
     } refusals[] = {
-        {{"inspect", notPackage.fileName()}, QStringLiteral("Not a zip archive")}, // the archive reader's own words
+        {{"inspect", notPackage.fileName()}, QStringLiteral("Il file non è un archivio ZIP.")},
         {{"inspect", emptyCsv.fileName()}, QStringLiteral("Il file non è valido o supera 32 MB.")},
         {{"note-save", "--deck", deck, "--kind", "cloze", "--front", "Senza parole nascoste"},
          QStringLiteral("Nascondi almeno una parola, per esempio {{c1::Tokyo}}.")},

@@ -1,4 +1,5 @@
 #include "support/Cli.h"
+#include "support/ImageFixtures.h"
 
 #include <QFile>
 
@@ -97,5 +98,38 @@ TEST(TransferCommandsTest, ImportStampsWhatItCreatesWithTheGivenTime) {
         EXPECT_EQ(target.json({QStringLiteral("decks")}).array()[0][u"createdAt"].toDouble(), c.createdAt);
         for (const QJsonValue& note : target.json({QStringLiteral("notes")}).array())
             EXPECT_EQ(note[u"createdAt"].toDouble(), c.createdAt);
+    }
+}
+
+// The image libraries' own notes ("libpng warning: …", libjpeg's complaints about a cut file) never
+// reach the terminal: a refused image prints the Italian message alone, an accepted one nothing.
+TEST(TransferCommandsTest, ImageAddPrintsNoDecoderWarnings) {
+    CliLibrary library;
+    const QByteArray jpeg = ImageFixtures::encoded("jpeg", 64, 48);
+    const QByteArray png = ImageFixtures::encoded("png", 64, 48);
+    ASSERT_FALSE(jpeg.isEmpty());
+    // A comment chunk whose checksum is wrong: libpng skips it with a warning.
+    QByteArray damagedComment = png;
+    damagedComment.insert(33, QByteArray("\x00\x00\x00\x0c" "tEXtComment\x00" "ciao" "\x00\x00\x00\x00", 24));
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        QByteArray err;
+    } cases[] = {
+        {"metà.jpg", jpeg.left(jpeg.size() / 2),
+         "Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB.\n"},
+        {"metà.png", png.left(png.size() / 2),
+         "Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB.\n"},
+        {"commento.png", damagedComment, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile file(library.path(QString::fromUtf8(c.file)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        const CliRun run = library.run({QStringLiteral("image-add"), file.fileName()});
+        EXPECT_EQ(run.exitCode, c.err.isEmpty() ? 0 : 1);
+        EXPECT_EQ(run.err, c.err);
     }
 }

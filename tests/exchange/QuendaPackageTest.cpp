@@ -321,6 +321,8 @@ TEST_F(QuendaPackageTest, ReadRefusesHostileEntriesBeforeExtracting) {
          "Un file nel pacchetto supera il limite consentito."},
         {"image declared above 32 MiB", withExtra({.name = ("media/" + image("big").identifier).toUtf8(), .data = "x", .declaredSize = (32u << 20) + 1}),
          "Un file nel pacchetto supera il limite consentito."},
+        {"image declared at 4 GiB without zip64", withExtra({.name = ("media/" + image("big").identifier).toUtf8(), .data = "x", .declaredSize = 0xffffffffu}),
+         "Un file nel pacchetto supera il limite consentito."},
         {"missing library", buildZip({{.name = "manifest.json", .data = valid.entries[0].second}}),
          "Questo file non contiene un pacchetto Quenda completo."},
     };

@@ -286,6 +286,61 @@ TEST_F(ZipArchiveTest, TruncatedArchiveAndNonZipFilesCannotBeOpened) {
     EXPECT_THROW(ZipArchive::open(pathOf("missing.zip")), PlatformError);
 }
 
+// What libzip says about a broken archive reaches the user: it must be Italian, and say what is wrong.
+TEST_F(ZipArchiveTest, HostileArchivesAreDescribedInItalian) {
+    const QByteArray honest = buildZip({{.name = "a", .data = patterned(10'000)}});
+    const qsizetype central = honest.indexOf("PK\x01\x02");
+    const qsizetype end = honest.indexOf("PK\x05\x06");
+    const auto patched = [&honest](std::initializer_list<std::pair<qsizetype, char>> bytes) {
+        QByteArray zip = honest;
+        for (const auto& [at, value] : bytes)
+            zip[at] = value;
+        return zip;
+    };
+    QByteArray garbage = rawDeflate(patterned(10'000));
+    for (qsizetype i = 10; i < garbage.size(); i += 7)
+        garbage[i] = char(garbage[i] ^ 0x5a);
+    const QString damaged = QStringLiteral("L’archivio ZIP è danneggiato.");
+    const struct {
+        const char* name;
+        QByteArray zip;
+        QString description; // of opening it, or else of extracting its entry
+    } cases[] = {
+        {"plain text", "solo testo", QStringLiteral("Il file non è un archivio ZIP.")},
+        {"cut in half", honest.left(honest.size() / 2), QStringLiteral("Il file non è un archivio ZIP.")},
+        {"entry count lies", patched({{end + 8, 5}, {end + 10, 5}}), damaged},
+        {"split over disks", patched({{end + 4, 1}}),
+         QStringLiteral("Gli archivi ZIP divisi in più parti non sono supportati.")},
+        {"encrypted entry", patched({{6, 1}, {central + 8, 1}}),
+         QStringLiteral("L’archivio ZIP è protetto da password e non può essere letto.")},
+        {"entry data not at its offset", patched({{central + 42, 0x40}}), damaged},
+        {"compressed data damaged", buildZip({{.name = "a", .data = patterned(10'000), .compressed = garbage}}),
+         damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(pathOf("hostile.zip"), c.zip);
+        QString description = QStringLiteral("<no error>");
+        try {
+            const ZipArchive archive = ZipArchive::open(pathOf("hostile.zip"));
+            extractAll(archive, archive.entry(0));
+        } catch (const PlatformError& error) {
+            description = error.description();
+        }
+        EXPECT_EQ(description, c.description);
+    }
+
+    try {
+        ZipArchive::open(pathOf("missing.zip"));
+        ADD_FAILURE() << "a missing archive was opened";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.description(), pathOf("missing.zip") + QStringLiteral(": File o cartella non esistente"));
+    }
+    // 0xFFFFFFFF stands for "4 GiB or more, see the zip64 field"; without the field libzip says "No such file".
+    writeFile(pathOf("huge.zip"), buildZip({{.name = "a", .data = "x", .declaredSize = 0xffffffffu}}));
+    EXPECT_THROW(ZipArchive::open(pathOf("huge.zip")), ZipArchive::OversizedEntry);
+}
+
 TEST_F(ZipArchiveTest, CorruptCompressedDataFailsAsPlatformError) {
     QByteArray garbage = rawDeflate(patterned(30'000));
     for (qsizetype i = 10; i < garbage.size(); i += 7)

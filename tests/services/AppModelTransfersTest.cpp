@@ -1,4 +1,4 @@
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 
 #include "app/services/AppModel.h"
 #include "app/services/MediaStore.h"

@@ -1,4 +1,4 @@
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "support/Errors.h"
 #include "support/FailingFileSystem.h"
 #include "support/QtPrinters.h"
@@ -93,7 +93,7 @@ TEST_F(MediaStoreTest, RefusesImagesThatFailTheChecks) {
         {"empty", {}, kInvalidImage},
         {"not an image", "hello, world", kInvalidImage},
         {"bitmap format", ImageFixtures::encoded("bmp"), kInvalidImage},
-        {"truncated", png.left(png.size() - 30), QStringLiteral("Questa immagine è danneggiata o non è leggibile.")},
+        {"truncated", png.left(png.size() - 30), kInvalidImage},
         {"201 frames", ImageFixtures::animatedGif(201), kTooManyFrames},
         {"8000 x 5001", ImageFixtures::largePng(8000, 5001), kTooLarge},
         {"over 20 MiB", png + QByteArray(20971521 - png.size(), '\0'), kInvalidImage},
@@ -109,6 +109,36 @@ TEST_F(MediaStoreTest, AcceptsTheLimitsThemselves) {
     // Trailing bytes after the image end do not change what it is; exactly 20 MiB passes.
     const QByteArray png = ImageFixtures::encoded("png");
     EXPECT_NO_THROW(store.importImage(png + QByteArray(20971520 - png.size(), '\0'), std::nullopt));
+}
+
+// A cut file is not a complete image, however much of it a decoder could show (a JPEG cut in half
+// decodes to its upper half on grey).
+TEST_F(MediaStoreTest, RefusesEveryFormatCutShort) {
+    const QByteArray jpeg = ImageFixtures::encoded("jpeg", 120, 90);
+    const struct {
+        const char* name;
+        QByteArray whole;
+    } cases[] = {
+        {"png", ImageFixtures::encoded("png", 120, 90)}, {"jpeg", jpeg},
+        {"tiff", ImageFixtures::encoded("tiff", 120, 90)}, {"webp", ImageFixtures::encoded("webp", 120, 90)},
+        {"gif", ImageFixtures::animatedGif(40)}, {"heic", ImageFixtures::heic()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_THROW(MediaStore::validateImage(c.whole, std::nullopt, ImageDecoder::system()));
+        EXPECT_EQ(invalidContentMessage([&] { store.importImage(c.whole.left(c.whole.size() / 2), std::nullopt); }),
+                  kInvalidImage);
+    }
+    EXPECT_EQ(invalidContentMessage([&] { store.importImage(jpeg.left(jpeg.size() - 2), std::nullopt); }),
+              kInvalidImage)
+        << "a JPEG without its end marker";
+    EXPECT_TRUE(storedFiles().isEmpty());
+}
+
+// Qt reads a 16-bit PNG into 8 bytes a pixel: the decoder's memory cap must leave room for 40 MP of it.
+TEST_F(MediaStoreTest, Accepts34MegapixelsOf16BitColour) {
+    const QByteArray png = ImageFixtures::largePng(6800, 5000, ImageFixtures::PngPixels::rgba16);
+    EXPECT_EQ(store.importImage(png, std::nullopt), MediaIdentifier::digest(png) + ".png");
 }
 
 TEST_F(MediaStoreTest, ImportFromLocationChecksTheFileFirst) {
@@ -165,4 +195,14 @@ TEST_F(MediaStoreTest, MediaFolderMustBeARealFolder) {
     QFile::link(root.filePath(QStringLiteral("Real")), link);
     EXPECT_EQ(invalidContentMessage([&] { MediaStore(link).importImage(ImageFixtures::encoded("png"), std::nullopt); }),
               QStringLiteral("La cartella delle immagini non è una destinazione valida."));
+}
+
+TEST_F(MediaStoreTest, MediaFolderThatCannotBeCreatedGivesTheSystemsReason) {
+    const QString blocked = QDir(writeFile(QStringLiteral("file"), "x")).filePath(QStringLiteral("Media"));
+    try {
+        MediaStore(blocked).importImage(ImageFixtures::encoded("png"), std::nullopt);
+        ADD_FAILURE() << "stored under a file";
+    } catch (const PlatformError& error) {
+        EXPECT_EQ(error.description(), blocked + QStringLiteral(": Non è una cartella"));
+    }
 }

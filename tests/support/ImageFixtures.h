@@ -12,9 +12,12 @@ QByteArray encoded(const char* format, int width = 24, int height = 16);
 /// A GIF of `frames` frames of 1 × 1 pixel (Qt writes no GIF, so it is built byte by byte).
 QByteArray animatedGif(int frames);
 
-/// A grey PNG of any size whose pixel rows are streamed through zlib, so even 8000 × 5001 takes a few
-/// kilobytes and no full image is ever held in memory.
-QByteArray largePng(int width, int height);
+/// The pixels of a generated PNG: 8-bit grey, or 16-bit red, green, blue and alpha (8 bytes a pixel).
+enum class PngPixels { grey8, rgba16 };
+
+/// A black PNG of any size, built from one compressed block of zero bytes repeated, so even
+/// 8000 × 5001 takes a few kilobytes and no full image is ever held in memory.
+QByteArray largePng(int width, int height, PngPixels pixels = PngPixels::grey8);
 
 /// A HEIC file made by the heif-enc tool from a small PNG; empty when the tool fails.
 QByteArray heic();

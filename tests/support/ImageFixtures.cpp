@@ -1,4 +1,4 @@
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -55,31 +55,48 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
 
 } // namespace
 
-QByteArray largePng(int width, int height) {
+QByteArray largePng(int width, int height, PngPixels pixels) {
     QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(static_cast<quint32>(width), header.data());
     qToBigEndian<quint32>(static_cast<quint32>(height), header.data() + 4);
-    header[8] = 8; // bit depth; colour type 0 (grey), deflate, adaptive filter, no interlace
+    const bool rgba16 = pixels == PngPixels::rgba16;
+    header[8] = rgba16 ? 16 : 8; // bit depth
+    header[9] = rgba16 ? 6 : 0;  // colour type; then deflate, adaptive filter, no interlace
     appendChunk(png, "IHDR", header);
 
-    z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
-    const QByteArray row(width + 1, '\0'); // filter byte "none", then black pixels
-    QByteArray compressed;
-    char out[65536];
-    for (int y = 0; y < height; ++y) {
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
-        stream.avail_in = static_cast<uInt>(row.size());
-        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(out);
-            stream.avail_out = sizeof out;
-            deflate(&stream, flush);
-            compressed.append(out, static_cast<qsizetype>(sizeof out - stream.avail_out));
-        } while (stream.avail_out == 0);
+    // Every row is the filter byte "none" and black pixels: the image data is all zero bytes.
+    const qint64 total = qint64(height) * (qint64(width) * (rgba16 ? 8 : 1) + 1);
+    constexpr qint64 kBlock = 1 << 20;
+    const QByteArray zeros(kBlock, '\0');
+    QByteArray compressed = QByteArray::fromHex("7801"); // zlib header, no preset dictionary
+    uLong adler = adler32(0, nullptr, 0);
+    const auto compress = [&](qint64 size, int flush) {
+        z_stream stream{};
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        QByteArray out(qsizetype(deflateBound(&stream, uLong(size)) + 16), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = uInt(size);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, flush);
+        out.resize(qsizetype(stream.total_out));
+        deflateEnd(&stream);
+        return out;
+    };
+    const QByteArray fullBlock = compress(kBlock, Z_FULL_FLUSH); // byte-aligned, so it can be repeated
+    const uLong blockAdler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.constData()), kBlock);
+    qint64 left = total;
+    for (; left > kBlock; left -= kBlock) {
+        compressed += fullBlock;
+        adler = adler32_combine(adler, blockAdler, kBlock);
     }
-    deflateEnd(&stream);
+    compressed += compress(left, Z_FINISH);
+    adler = adler32_combine(
+        adler, adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.constData()), uInt(left)), left);
+    char trailer[4];
+    qToBigEndian<quint32>(static_cast<quint32>(adler), trailer);
+    compressed += QByteArray(trailer, 4);
     appendChunk(png, "IDAT", compressed);
     appendChunk(png, "IEND", {});
     return png;
