@@ -30,6 +30,18 @@ qsizetype newCardsLeftToday(const AppModel& model) {
     return qsizetype(std::max<std::int64_t>(0, limit - started.size()));
 }
 
+// The cards as JSON records, or one line each (`none` when there are none).
+void printCards(const CliContext& context, const QList<Flashcard>& cards, const QString& none) {
+    if (context.json) {
+        printRecords(context, cards);
+        return;
+    }
+    if (cards.isEmpty())
+        context.print(none);
+    for (const Flashcard& card : cards)
+        context.print(cardLine(context, card));
+}
+
 } // namespace
 
 void runStatusCommand(CliContext& context, const QStringList& arguments) {
@@ -121,15 +133,8 @@ void runNotesCommand(CliContext& context, const QStringList& arguments) {
 void runQueueCommand(CliContext& context, const QStringList& arguments) {
     const CommandArguments parsed(arguments, {QStringLiteral("--deck")});
     parsed.positional(0);
-    const QList<Flashcard> queue = context.model.queue(deckOption(context, parsed), context.clock.now());
-    if (context.json) {
-        printRecords(context, queue);
-        return;
-    }
-    if (queue.isEmpty())
-        context.print(QStringLiteral("Niente da studiare ora."));
-    for (const Flashcard& card : queue)
-        context.print(cardLine(context, card));
+    printCards(context, context.model.queue(deckOption(context, parsed), context.clock.now()),
+               QStringLiteral("Niente da studiare ora."));
 }
 
 void runCardsCommand(CliContext& context, const QStringList& arguments) {
@@ -139,14 +144,7 @@ void runCardsCommand(CliContext& context, const QStringList& arguments) {
         if (card.noteID == note.id)
             cards.append(card);
     std::ranges::stable_sort(cards, {}, &Flashcard::ordinal);
-    if (context.json) {
-        printRecords(context, cards);
-        return;
-    }
-    if (cards.isEmpty())
-        context.print(QStringLiteral("Nessuna carta."));
-    for (const Flashcard& card : cards)
-        context.print(cardLine(context, card));
+    printCards(context, cards, QStringLiteral("Nessuna carta."));
 }
 
 void runShowCommand(CliContext& context, const QStringList& arguments) {

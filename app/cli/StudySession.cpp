@@ -78,47 +78,7 @@ public:
                 .arg(m_deckID ? m_context.deck(m_deckID->toString()).name : QStringLiteral("Tutta la libreria"),
                      countText(initial.size(), "carta", "carte")));
         m_currentID = firstOf(initial);
-        while (true) {
-            const std::optional<Flashcard> card = currentCard();
-            if (!card) {
-                // Cards may have fallen due meanwhile.
-                m_currentID = firstOf(currentQueue());
-                if (m_currentID)
-                    continue;
-                say(QStringLiteral("\nNiente altro da studiare ora."));
-                if (!m_canUndo)
-                    break;
-                say(QStringLiteral("(u: annulla l’ultimo ripasso · q: esci)"));
-                if (keys.nextOf("uq") == 'q')
-                    break;
-                undo();
-                continue;
-            }
-            const CardPresentation presentation = CardFactory::presentation(m_context.noteOf(*card), *card);
-            if (!m_revealed) {
-                say(QStringLiteral("\n[%1 da studiare] %2")
-                        .arg(currentQueue().size())
-                        .arg(stageText(card->memory.stage)));
-                printQuestion(m_screen, presentation);
-                say(QStringLiteral("(spazio: risposta · u: annulla · q: esci)"));
-                const char key = keys.nextOf(" uq");
-                if (key == 'q')
-                    break;
-                if (key == 'u')
-                    undo();
-                else
-                    m_revealed = true;
-                continue;
-            }
-            printAnswer(m_screen, presentation);
-            say(ratingChoices(*card) + QStringLiteral("  (u: annulla · q: esci)"));
-            const char key = keys.nextOf("1234uq");
-            if (key == 'q')
-                break;
-            if (key == 'u')
-                undo();
-            else
-                rate(*card, ReviewRating(key - '0'));
+        while (step(keys)) {
         }
         say(QStringLiteral("Ripassi in questa sessione: %1").arg(m_completed));
     }
@@ -137,6 +97,48 @@ public:
     }
 
 private:
+    // Shows the card's hidden or revealed side and acts on one key; false once the session ends.
+    bool step(KeyReader& keys) {
+        const std::optional<Flashcard> card = currentCard();
+        if (!card)
+            return stepAtEnd(keys);
+        const CardPresentation presentation = CardFactory::presentation(m_context.noteOf(*card), *card);
+        if (m_revealed) {
+            printAnswer(m_screen, presentation);
+            say(ratingChoices(*card) + QStringLiteral("  (u: annulla · q: esci)"));
+        } else {
+            say(QStringLiteral("\n[%1 da studiare] %2").arg(currentQueue().size()).arg(stageText(card->memory.stage)));
+            printQuestion(m_screen, presentation);
+            say(QStringLiteral("(spazio: risposta · u: annulla · q: esci)"));
+        }
+        const char key = keys.nextOf(m_revealed ? "1234uq" : " uq");
+        if (key == 'q')
+            return false;
+        if (key == 'u')
+            undo();
+        else if (key == ' ')
+            m_revealed = true;
+        else
+            rate(*card, ReviewRating(key - '0'));
+        return true;
+    }
+
+    // No card on screen: one that fell due meanwhile comes up; otherwise the session ends, unless its
+    // last rating may still be undone.
+    bool stepAtEnd(KeyReader& keys) {
+        m_currentID = firstOf(currentQueue());
+        if (m_currentID)
+            return true;
+        say(QStringLiteral("\nNiente altro da studiare ora."));
+        if (!m_canUndo)
+            return false;
+        say(QStringLiteral("(u: annulla l’ultimo ripasso · q: esci)"));
+        if (keys.nextOf("uq") == 'q')
+            return false;
+        undo();
+        return true;
+    }
+
     QList<Flashcard> currentQueue() const { return m_context.model.queue(m_deckID, m_context.clock.now()); }
 
     static std::optional<Uuid> firstOf(const QList<Flashcard>& queue) {
@@ -184,7 +186,8 @@ private:
 
     void undo() {
         if (!m_canUndo) {
-            say(QStringLiteral("Niente da annullare: annulla solo l’ultima valutazione data in questa sessione."));
+            say(QStringLiteral(
+                "Niente da annullare: si annulla solo l’ultima valutazione di questa sessione, una volta."));
             return;
         }
         m_canUndo = false;

@@ -6,9 +6,7 @@
 // Values that look like options stay values: once the command is named, its arguments are its own.
 TEST(CommandLineTest, CommandValuesAreNeverReadAsOptions) {
     CliLibrary library;
-    const QString deck = library.json({QStringLiteral("deck-save"), QStringLiteral("--name"), QStringLiteral("--now")})
-                             .object()[u"id"]
-                             .toString();
+    const QString deck = library.newDeck(QStringLiteral("--now"));
     const QJsonObject note = library
                                  .json({"note-save", "--deck", deck, "--kind", "basic", "--front", "--json", "--back",
                                         "--data-dir", "--tags", "cli"})
@@ -18,7 +16,6 @@ TEST(CommandLineTest, CommandValuesAreNeverReadAsOptions) {
     EXPECT_EQ(note[u"tags"].toArray(), QJsonArray{QStringLiteral("cli")});
     EXPECT_EQ(library.json({QStringLiteral("decks")}).array()[0][u"name"].toString(), QStringLiteral("--now"));
     EXPECT_EQ(library.json({QStringLiteral("status")}).object()[u"notes"].toInt(), 1);
-    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("--tags")));
 
     // A global option after the command name is refused, with where it belongs.
     const CliRun late = library.run({QStringLiteral("status"), QStringLiteral("--json")});

@@ -142,9 +142,7 @@ TEST(LibraryCommandsTest, DecksCarryTheirCountsInJsonAsInText) {
 // Sibling cards never share the queue: `cards` is where a note's other cards can be found.
 TEST(LibraryCommandsTest, CardsListsEveryCardOfANote) {
     CliLibrary library;
-    const QString deck = library.json({QStringLiteral("deck-save"), QStringLiteral("--name"), QStringLiteral("Lingue")})
-                             .object()[u"id"]
-                             .toString();
+    const QString deck = library.newDeck(QStringLiteral("Lingue"));
     const QString note =
         library.json({"note-save", "--deck", deck, "--kind", "reversed", "--front", "casa", "--back", "house"})
             .object()[u"id"]

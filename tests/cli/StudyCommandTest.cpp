@@ -40,6 +40,7 @@ TEST(StudyCommandTest, UndoReachesOnlyTheRatingsOfTheSession) {
 TEST(StudyCommandTest, UndoBringsBackTheCardOncePerRating) {
     CliLibrary library;
     library.json({QStringLiteral("add-example")});
+    library.json({QStringLiteral("review"), firstInQueue(library), QStringLiteral("good")}); // before the session
     const QString first = firstInQueue(library);
     const QString question = questionOf(library, first);
 
@@ -52,15 +53,13 @@ TEST(StudyCommandTest, UndoBringsBackTheCardOncePerRating) {
     EXPECT_GT(out.indexOf(QStringLiteral("Niente da annullare")), out.indexOf(QStringLiteral("Annullato: Bene")));
     EXPECT_TRUE(out.contains(QStringLiteral("Ripassi in questa sessione: 0")));
     const QJsonObject counts = library.json({QStringLiteral("status")}).object();
-    EXPECT_EQ(counts[u"reviews"].toInt(), 1);
-    EXPECT_EQ(counts[u"reviewsToday"].toInt(), 0);
+    EXPECT_EQ(counts[u"reviews"].toInt(), 2);
+    EXPECT_EQ(counts[u"reviewsToday"].toInt(), 1);
 }
 
 TEST(StudyCommandTest, UndoAfterTheLastCardBringsItBack) {
     CliLibrary library;
-    const QString deck = library.json({QStringLiteral("deck-save"), QStringLiteral("--name"), QStringLiteral("Uno")})
-                             .object()[u"id"]
-                             .toString();
+    const QString deck = library.newDeck(QStringLiteral("Uno"));
     library.json({"note-save", "--deck", deck, "--kind", "basic", "--front", "Sola domanda", "--back", "Sì"});
 
     const CliRun run = library.run({QStringLiteral("study")}, " 3u q");

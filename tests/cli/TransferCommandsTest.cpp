@@ -103,9 +103,7 @@ TEST(TransferCommandsTest, ImportStampsWhatItCreatesWithTheGivenTime) {
 // What the desktop's save dialog tells the user before a CSV export, quenda-cli says on stderr.
 TEST(TransferCommandsTest, CsvExportWarnsWhatCsvLeavesOut) {
     CliLibrary library;
-    const QString deck = library.json({QStringLiteral("deck-save"), QStringLiteral("--name"), QStringLiteral("Storia")})
-                             .object()[u"id"]
-                             .toString();
+    const QString deck = library.newDeck(QStringLiteral("Storia"));
     const CliRun csv = library.run({QStringLiteral("export-csv"), deck, library.path(QStringLiteral("Storia.csv"))});
     EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
     EXPECT_TRUE(QString::fromUtf8(csv.err).startsWith(

@@ -55,4 +55,8 @@ public:
         return result.json();
     }
     QString path(const QString& name) const { return dir.filePath(name); }
+    /// Creates a deck named `name` and gives its identifier.
+    QString newDeck(const QString& name) const {
+        return json({QStringLiteral("deck-save"), QStringLiteral("--name"), name}).object()[u"id"].toString();
+    }
 };
