@@ -155,7 +155,8 @@ TEST(LibraryCommandsTest, CardsListsEveryCardOfANote) {
 
     const QStringList lines = QString::fromUtf8(library.run({QStringLiteral("cards"), note}).out).split(u'\n');
     ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
-    EXPECT_EQ(lines[0], cards[0][u"id"].toString() + QStringLiteral("  casa  · in apprendimento, scade 11/12/2026 10:10"));
+    EXPECT_EQ(lines[0],
+              cards[0][u"id"].toString() + QStringLiteral("  casa  · in apprendimento, scade 11/12/2026 10:10"));
     EXPECT_EQ(lines[1], cards[1][u"id"].toString() + QStringLiteral("  house  · nuova"));
     EXPECT_EQ(library.run({QStringLiteral("cards"), deck}).exitCode, 1);
 }

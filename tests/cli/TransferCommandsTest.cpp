@@ -106,8 +106,8 @@ TEST(TransferCommandsTest, CsvExportWarnsWhatCsvLeavesOut) {
     const QString deck = library.newDeck(QStringLiteral("Storia"));
     const CliRun csv = library.run({QStringLiteral("export-csv"), deck, library.path(QStringLiteral("Storia.csv"))});
     EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(csv.err).startsWith(
-        QStringLiteral("Attenzione: CSV è un formato di testo parziale: non include immagini, formattazione e progressi.")))
+    EXPECT_TRUE(QString::fromUtf8(csv.err).startsWith(QStringLiteral(
+        "Attenzione: CSV è un formato di testo parziale: non include immagini, formattazione e progressi.")))
         << csv.err.toStdString();
     EXPECT_TRUE(csv.out.contains("Storia.csv"));
 
