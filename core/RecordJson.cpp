@@ -105,6 +105,10 @@ public:
 
     void record(const Deck& deck) {
         w.beginObject();
+        members(deck);
+        w.endObject();
+    }
+    void members(const Deck& deck) {
         uuid("id", deck.id);
         text("name", deck.name);
         text("subtitle", deck.subtitle);
@@ -112,7 +116,6 @@ public:
         text("colorHex", deck.colorHex);
         time("createdAt", deck.createdAt);
         time("updatedAt", deck.updatedAt);
-        w.endObject();
     }
 
     void record(const Note& note) {
@@ -716,6 +719,9 @@ QByteArray RecordJson::encode(const Uuid& id, JsonForm) {
 
 void RecordJson::write(JsonWriter& writer, const Deck& deck, JsonForm form) {
     Encoder(writer, form).record(deck);
+}
+void RecordJson::writeMembers(JsonWriter& writer, const Deck& deck, JsonForm form) {
+    Encoder(writer, form).members(deck);
 }
 void RecordJson::write(JsonWriter& writer, const Note& note, JsonForm form) {
     Encoder(writer, form).record(note);

@@ -76,6 +76,9 @@ void write(JsonWriter& writer, const StudyPreferences& preferences, JsonForm for
 void write(JsonWriter& writer, const LibrarySnapshot& snapshot, JsonForm form);
 void write(JsonWriter& writer, const RichTextDocument& document, JsonForm form);
 void write(JsonWriter& writer, const RichTextRun& run, JsonForm form);
+/// Writes a deck's members into the object `writer` has open, for a caller that adds members of its own
+/// (a listing with counts) next to the record's.
+void writeMembers(JsonWriter& writer, const Deck& deck, JsonForm form);
 /// A time alone (e.g. a package manifest's date), as the number `form` prescribes.
 void write(JsonWriter& writer, Instant time, JsonForm form);
 

@@ -20,6 +20,6 @@ struct CliCommand {
     const char* name;
     const char* summary; ///< one line for `quenda-cli --help`
     int (*run)(const QStringList& arguments, std::istream& in, std::ostream& out, std::ostream& err) = nullptr;
-    const char* synopsis = nullptr; ///< the arguments, shown on a usage error
+    const char* synopsis = nullptr; ///< the command line, shown by `quenda-cli NAME --help` and on a usage error
     void (*runInLibrary)(CliContext& context, const QStringList& arguments) = nullptr;
 };

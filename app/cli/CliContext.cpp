@@ -1,5 +1,7 @@
 #include "app/cli/CliContext.h"
 
+#include "app/cli/GlobalOptions.h"
+#include "app/cli/TerminalText.h"
 #include "core/RecordJson.h"
 
 #include <QDateTime>
@@ -35,6 +37,8 @@ CommandArguments::CommandArguments(const QStringList& arguments, const QStringLi
             m_options.insert(argument, arguments[++i]);
         } else if (flags.contains(argument)) {
             m_flags.append(argument);
+        } else if (GlobalOptions::isGlobalOption(argument)) {
+            throw UsageError{QStringLiteral("%1 è un’opzione globale: va prima del nome del comando").arg(argument)};
         } else {
             throw UsageError{QStringLiteral("opzione sconosciuta: %1").arg(argument)};
         }
@@ -49,11 +53,15 @@ std::optional<QString> CommandArguments::option(const QString& name) const {
 }
 
 QStringList CommandArguments::positional(qsizetype count) const {
-    if (m_positional.size() != count)
-        throw UsageError{count == 0
-                             ? QStringLiteral("argomenti di troppo")
-                             : QStringLiteral("servono %1 argomenti, ricevuti %2").arg(count).arg(m_positional.size())};
-    return m_positional;
+    if (m_positional.size() == count)
+        return m_positional;
+    if (count == 0)
+        throw UsageError{QStringLiteral("argomenti di troppo")};
+    const QString wanted =
+        count == 1 ? QStringLiteral("serve 1 argomento") : QStringLiteral("servono %1 argomenti").arg(count);
+    const QString received = m_positional.size() == 1 ? QStringLiteral("ricevuto 1")
+                                                      : QStringLiteral("ricevuti %1").arg(m_positional.size());
+    throw UsageError{wanted + QStringLiteral(", ") + received};
 }
 
 QString CliContext::notDoneMessage() {
@@ -79,7 +87,7 @@ ReviewEvent CliContext::review(const Flashcard& card, ReviewRating rating) {
 void CliContext::flushBackup() {
     wait(model.writePendingBackup());
     if (model.backupError())
-        err << "Backup automatico non riuscito: " << model.backupError()->toStdString() << "\n";
+        writeLine(err, QStringLiteral("Backup automatico non riuscito: ") + *model.backupError());
 }
 
 Uuid CliContext::parseID(const QString& text) {
@@ -126,7 +134,7 @@ void CliContext::print(const JsonWriter& writer) const {
 }
 
 void CliContext::print(const QString& line) const {
-    out << line.toStdString() << "\n";
+    writeLine(out, line);
 }
 
 QString CliContext::dateText(Instant time) const {

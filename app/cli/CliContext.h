@@ -33,14 +33,21 @@ private:
 };
 
 /// Dialogs that never ask: every open or save dialog answers with the one file given on the command line.
+/// The message a save dialog would have shown is kept, for the command to print.
 class FixedFileDialogs final : public FileDialogs {
 public:
     explicit FixedFileDialogs(QUrl file) : m_file(std::move(file)) {}
     std::optional<QUrl> chooseFileToOpen(const OpenRequest&) override { return m_file; }
-    std::optional<QUrl> chooseSaveLocation(const SaveRequest&) override { return m_file; }
+    std::optional<QUrl> chooseSaveLocation(const SaveRequest& request) override {
+        m_saveMessage = request.message;
+        return m_file;
+    }
+    /// The message of the last save dialog asked for; empty when it had none.
+    const QString& saveMessage() const { return m_saveMessage; }
 
 private:
     QUrl m_file;
+    QString m_saveMessage;
 };
 
 /// Thrown by argument parsing: the command was called wrongly (exit code 2, usage on stderr).

@@ -7,6 +7,10 @@
 #include "core/RecordJson.h"
 #include "core/StudyScheduler.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace {
 
 std::optional<Uuid> deckOption(CliContext& context, const CommandArguments& arguments) {
@@ -15,42 +19,85 @@ std::optional<Uuid> deckOption(CliContext& context, const CommandArguments& argu
     return std::nullopt;
 }
 
+// New cards that can still be started today: the daily limit less the new cards reviewed today, each
+// counted once, as the study queue counts them.
+qsizetype newCardsLeftToday(const AppModel& model) {
+    QSet<Uuid> started;
+    for (const ReviewEvent& review : model.reviewsToday())
+        if (review.before.stage == MemoryStage::new_)
+            started.insert(review.cardID);
+    const std::int64_t limit = std::max<std::int64_t>(0, model.library().preferences.dailyNewLimit);
+    return qsizetype(std::max<std::int64_t>(0, limit - started.size()));
+}
+
+// The cards as JSON records, or one line each (`none` when there are none).
+void printCards(const CliContext& context, const QList<Flashcard>& cards, const QString& none) {
+    if (context.json) {
+        printRecords(context, cards);
+        return;
+    }
+    if (cards.isEmpty())
+        context.print(none);
+    for (const Flashcard& card : cards)
+        context.print(cardLine(context, card));
+}
+
 } // namespace
 
 void runStatusCommand(CliContext& context, const QStringList& arguments) {
     CommandArguments(arguments, {}).positional(0);
     const AppModel& model = context.model;
     const LibrarySnapshot& library = model.library();
-    const qsizetype ready = model.queue(std::nullopt, context.clock.now()).size();
+    const QList<Flashcard> queue = model.queue(std::nullopt, context.clock.now());
     const qsizetype today = model.reviewsToday().size();
     if (context.json) {
         JsonWriter json = CliContext::jsonWriter();
         json.beginObject();
         json.key("libraryID");
         json.uuid(library.libraryID);
-        const std::pair<const char*, qsizetype> counts[] = {
-            {"decks", library.decks.size()}, {"notes", library.notes.size()},
-            {"cards", library.cards.size()}, {"reviews", library.reviews.size()},
-            {"dueCount", model.dueCount()},  {"newCount", model.newCount()},
-            {"reviewsToday", today},         {"ready", ready}};
-        for (const auto& [key, count] : counts) {
-            json.key(key);
-            json.integer(count);
-        }
+        writeCounts(json, {{"decks", library.decks.size()},
+                           {"notes", library.notes.size()},
+                           {"cards", library.cards.size()},
+                           {"reviews", library.reviews.size()},
+                           {"dueCount", model.dueCount()},
+                           {"newCount", model.newCount()},
+                           {"reviewsToday", today},
+                           {"ready", queue.size()}});
         json.endObject();
         context.print(json);
         return;
     }
+    qsizetype learning = 0;
+    qsizetype review = 0;
+    for (const Flashcard& card : queue) {
+        learning += card.memory.stage == MemoryStage::learning || card.memory.stage == MemoryStage::relearning;
+        review += card.memory.stage == MemoryStage::review;
+    }
+    const qsizetype due = learning + review;
+    const qsizetype fresh = queue.size() - due;
+    const qsizetype budget = newCardsLeftToday(model);
+    const qsizetype waiting = model.dueCount() - due + std::min(model.newCount(), budget) - fresh;
     context.print(QStringLiteral("Archivio %1").arg(library.libraryID.toString()));
     context.print(QStringLiteral("%1 · %2 · %3 · %4")
                       .arg(countText(library.decks.size(), "mazzo", "mazzi"),
                            countText(library.notes.size(), "nota", "note"),
                            countText(library.cards.size(), "carta", "carte"),
                            countText(library.reviews.size(), "ripasso", "ripassi")));
-    context.print(QStringLiteral("Da studiare ora: %1 (in scadenza %2, nuove %3)")
-                      .arg(ready)
-                      .arg(model.dueCount())
-                      .arg(model.newCount()));
+    context.print(QStringLiteral("Da studiare ora: %1 = %2 in scadenza + %3")
+                      .arg(queue.size())
+                      .arg(due)
+                      .arg(countText(fresh, "nuova", "nuove")));
+    context.print(
+        QStringLiteral("  in scadenza: %1 = %2 in apprendimento + %3 in ripasso").arg(due).arg(learning).arg(review));
+    context.print(
+        QStringLiteral("  nuove: %1 delle %2 mai studiate; oggi se ne possono iniziare ancora %3 (%4 al giorno)")
+            .arg(fresh)
+            .arg(model.newCount())
+            .arg(budget)
+            .arg(std::max<std::int64_t>(0, library.preferences.dailyNewLimit)));
+    if (waiting > 0)
+        context.print(QStringLiteral("  in attesa: %1 (una sola carta per nota alla volta)")
+                          .arg(countText(waiting, "carta", "carte")));
     context.print(QStringLiteral("Ripassi di oggi: %1").arg(today));
 }
 
@@ -58,7 +105,7 @@ void runDecksCommand(CliContext& context, const QStringList& arguments) {
     CommandArguments(arguments, {}).positional(0);
     const LibrarySnapshot& library = context.model.library();
     if (context.json) {
-        printRecords(context, library.decks);
+        printDecks(context, library.decks);
         return;
     }
     if (library.decks.isEmpty())
@@ -86,15 +133,18 @@ void runNotesCommand(CliContext& context, const QStringList& arguments) {
 void runQueueCommand(CliContext& context, const QStringList& arguments) {
     const CommandArguments parsed(arguments, {QStringLiteral("--deck")});
     parsed.positional(0);
-    const QList<Flashcard> queue = context.model.queue(deckOption(context, parsed), context.clock.now());
-    if (context.json) {
-        printRecords(context, queue);
-        return;
-    }
-    if (queue.isEmpty())
-        context.print(QStringLiteral("Niente da studiare ora."));
-    for (const Flashcard& card : queue)
-        context.print(cardLine(context, card));
+    printCards(context, context.model.queue(deckOption(context, parsed), context.clock.now()),
+               QStringLiteral("Niente da studiare ora."));
+}
+
+void runCardsCommand(CliContext& context, const QStringList& arguments) {
+    const Note& note = context.note(CommandArguments(arguments, {}).positional(1)[0]);
+    QList<Flashcard> cards;
+    for (const Flashcard& card : context.model.library().cards)
+        if (card.noteID == note.id)
+            cards.append(card);
+    std::ranges::stable_sort(cards, {}, &Flashcard::ordinal);
+    printCards(context, cards, QStringLiteral("Nessuna carta."));
 }
 
 void runShowCommand(CliContext& context, const QStringList& arguments) {
@@ -116,7 +166,8 @@ void runShowCommand(CliContext& context, const QStringList& arguments) {
         context.print(json);
         return;
     }
-    printPresentation(context, presentation, true);
+    printQuestion(context.out, presentation);
+    printAnswer(context.out, presentation);
 }
 
 void runPreviewCommand(CliContext& context, const QStringList& arguments) {

@@ -3,8 +3,10 @@
 #include "app/cli/CliContext.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/ReviewCommands.h"
+#include "app/cli/TerminalText.h"
 #include "app/services/StudyTexts.h"
 #include "core/CardFactory.h"
+#include "core/QuendaError.h"
 #include "core/StudyScheduler.h"
 
 #include <istream>
@@ -62,6 +64,8 @@ private:
     bool m_terminal;
 };
 
+// Follows the review screen: the card on screen is `m_currentID`, taken afresh from the queue after each
+// rating; `u` undoes only a rating of this session, once, and brings its card back.
 class StudySession {
 public:
     StudySession(CliContext& context, std::optional<Uuid> deckID)
@@ -69,57 +73,14 @@ public:
 
     void run() {
         KeyReader keys(m_context.in);
-        const qsizetype initial = currentQueue().size();
+        const QList<Flashcard> initial = currentQueue();
         say(QStringLiteral("%1: %2 da studiare. Spazio mostra la risposta, 1-4 valuta, u annulla, q esce.")
                 .arg(m_deckID ? m_context.deck(m_deckID->toString()).name : QStringLiteral("Tutta la libreria"),
-                     countText(initial, "carta", "carte")));
-        while (true) {
-            const QList<Flashcard> queue = currentQueue();
-            if (queue.isEmpty()) {
-                say(QStringLiteral("\nNiente altro da studiare ora."));
-                break;
-            }
-            const Flashcard card = queue.first();
-            const CardPresentation presentation = CardFactory::presentation(m_context.noteOf(card), card);
-            say(QStringLiteral("\n[%1 da studiare] %2").arg(queue.size()).arg(stageText(card.memory.stage)));
-            section(QStringLiteral("Domanda"), presentation.question);
-            if (presentation.hint)
-                say(QStringLiteral("  Suggerimento: ") + *presentation.hint);
-            prompt(QStringLiteral("(spazio: risposta · u: annulla · q: esci)"));
-            const char shown = keys.nextOf(" uq");
-            if (shown == 'q')
-                break;
-            if (shown == 'u') {
-                undo();
-                continue;
-            }
-            section(QStringLiteral("Risposta"), presentation.answer);
-            const Instant now = m_context.clock.now();
-            QStringList choices;
-            try {
-                const auto preview =
-                    StudyScheduler(m_context.model.library().preferences.desiredRetention).preview(card, now);
-                for (const auto& [rating, state] : preview)
-                    choices.append(QStringLiteral("%1 %2 %3")
-                                       .arg(int(rating))
-                                       .arg(title(rating), StudyTexts::intervalText(state.due, now)));
-            } catch (...) {
-                throw Refusal{messageOf(std::current_exception())};
-            }
-            prompt(choices.join(QStringLiteral(" · ")) + QStringLiteral("  (u: annulla · q: esci)"));
-            const char rated = keys.nextOf("1234uq");
-            if (rated == 'q')
-                break;
-            if (rated == 'u') {
-                undo();
-                continue;
-            }
-            const ReviewRating rating = ReviewRating(rated - '0');
-            m_reviewed.append(m_context.review(card, rating).id);
-            m_changed = true;
-            say(QStringLiteral("→ %1, di nuovo %2").arg(title(rating), nextDueText(card.id)));
+                     countText(initial.size(), "carta", "carte")));
+        m_currentID = firstOf(initial);
+        while (step(keys)) {
         }
-        say(QStringLiteral("Ripassi in questa sessione: %1").arg(m_reviewed.size()));
+        say(QStringLiteral("Ripassi in questa sessione: %1").arg(m_completed));
     }
 
     bool changed() const { return m_changed; }
@@ -130,13 +91,117 @@ public:
         JsonWriter json = CliContext::jsonWriter();
         json.beginObject();
         json.key("reviewed");
-        json.integer(m_reviewed.size());
+        json.integer(m_completed);
         json.endObject();
         m_context.print(json);
     }
 
 private:
+    // Shows the card's hidden or revealed side and acts on one key; false once the session ends.
+    bool step(KeyReader& keys) {
+        const std::optional<Flashcard> card = currentCard();
+        if (!card)
+            return stepAtEnd(keys);
+        const CardPresentation presentation = CardFactory::presentation(m_context.noteOf(*card), *card);
+        if (m_revealed) {
+            printAnswer(m_screen, presentation);
+            say(ratingChoices(*card) + QStringLiteral("  (u: annulla · q: esci)"));
+        } else {
+            say(QStringLiteral("\n[%1 da studiare] %2").arg(currentQueue().size()).arg(stageText(card->memory.stage)));
+            printQuestion(m_screen, presentation);
+            say(QStringLiteral("(spazio: risposta · u: annulla · q: esci)"));
+        }
+        const char key = keys.nextOf(m_revealed ? "1234uq" : " uq");
+        if (key == 'q')
+            return false;
+        if (key == 'u')
+            undo();
+        else if (key == ' ')
+            m_revealed = true;
+        else
+            rate(*card, ReviewRating(key - '0'));
+        return true;
+    }
+
+    // No card on screen: one that fell due meanwhile comes up; otherwise the session ends, unless its
+    // last rating may still be undone.
+    bool stepAtEnd(KeyReader& keys) {
+        m_currentID = firstOf(currentQueue());
+        if (m_currentID)
+            return true;
+        say(QStringLiteral("\nNiente altro da studiare ora."));
+        if (!m_canUndo)
+            return false;
+        say(QStringLiteral("(u: annulla l’ultimo ripasso · q: esci)"));
+        if (keys.nextOf("uq") == 'q')
+            return false;
+        undo();
+        return true;
+    }
+
     QList<Flashcard> currentQueue() const { return m_context.model.queue(m_deckID, m_context.clock.now()); }
+
+    static std::optional<Uuid> firstOf(const QList<Flashcard>& queue) {
+        return queue.isEmpty() ? std::nullopt : std::optional<Uuid>(queue.first().id);
+    }
+
+    std::optional<Flashcard> currentCard() const {
+        if (m_currentID)
+            for (const Flashcard& card : m_context.model.library().cards)
+                if (card.id == *m_currentID)
+                    return card;
+        return std::nullopt;
+    }
+
+    // Each rating with the interval it would give; a dash where the preview fails.
+    QString ratingChoices(const Flashcard& card) const {
+        const Instant now = m_context.clock.now();
+        std::map<ReviewRating, MemoryState> preview;
+        try {
+            preview = StudyScheduler(m_context.model.library().preferences.desiredRetention).preview(card, now);
+        } catch (const QuendaError&) {
+            // The rating itself will say what is wrong.
+        }
+        QStringList choices;
+        for (const ReviewRating rating : kAllReviewRatings) {
+            const auto state = preview.find(rating);
+            choices.append(QStringLiteral("%1 %2 %3")
+                               .arg(int(rating))
+                               .arg(title(rating), state == preview.end()
+                                                       ? QStringLiteral("\u2014")
+                                                       : StudyTexts::intervalText(state->second.due, now)));
+        }
+        return choices.join(QStringLiteral(" · "));
+    }
+
+    void rate(const Flashcard& card, ReviewRating rating) {
+        m_context.review(card, rating);
+        m_changed = true;
+        ++m_completed;
+        m_canUndo = true;
+        m_revealed = false;
+        say(QStringLiteral("→ %1, di nuovo %2").arg(title(rating), nextDueText(card.id)));
+        m_currentID = firstOf(currentQueue());
+    }
+
+    void undo() {
+        if (!m_canUndo) {
+            say(QStringLiteral(
+                "Niente da annullare: si annulla solo l’ultima valutazione di questa sessione, una volta."));
+            return;
+        }
+        m_canUndo = false;
+        const std::optional<ReviewEvent> undone = CliContext::outcome(m_context.model.undoReview());
+        if (!undone) {
+            say(QStringLiteral("Niente da annullare."));
+            return;
+        }
+        m_changed = true;
+        m_completed = std::max<qsizetype>(0, m_completed - 1);
+        m_revealed = false;
+        m_currentID = undone->cardID;
+        say(QStringLiteral("Annullato: %1").arg(title(undone->rating)));
+    }
 
     QString nextDueText(const Uuid& cardID) const {
         for (const Flashcard& card : m_context.model.library().cards)
@@ -145,30 +210,19 @@ private:
         return QStringLiteral("\u2014");
     }
 
-    void undo() {
-        const std::optional<ReviewEvent> undone = CliContext::outcome(m_context.model.undoReview());
-        if (!undone) {
-            say(QStringLiteral("Niente da annullare."));
-            return;
-        }
-        m_changed = true;
-        m_reviewed.removeOne(undone->id);
-        say(QStringLiteral("Annullato: %1").arg(title(undone->rating)));
-    }
-
-    void say(const QString& line) { m_screen << line.toStdString() << "\n" << std::flush; }
-    void prompt(const QString& line) { say(line); }
-    void section(const QString& heading, const QString& text) {
-        say(heading);
-        for (const QString& line : text.split(u'\n'))
-            say(QStringLiteral("  ") + line);
+    void say(const QString& line) {
+        writeLine(m_screen, line);
+        m_screen.flush();
     }
 
     CliContext& m_context;
     std::optional<Uuid> m_deckID;
     std::ostream& m_screen;
+    std::optional<Uuid> m_currentID;
+    bool m_revealed = false;
+    bool m_canUndo = false;    ///< a rating of this session can be undone
+    qsizetype m_completed = 0; ///< ratings of this session, less those undone
     bool m_changed = false;
-    QList<Uuid> m_reviewed; ///< the reviews of this session still standing
 };
 
 } // namespace

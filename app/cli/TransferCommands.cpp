@@ -2,6 +2,7 @@
 
 #include "app/cli/CliContext.h"
 #include "app/cli/CliOutput.h"
+#include "app/cli/TerminalText.h"
 
 #include <QFileInfo>
 
@@ -28,15 +29,11 @@ void printSummary(const CliContext& context, const ImportRequest& request, const
         json.string(rawValue(request.package.kind));
         json.key("filename");
         json.string(request.filename);
-        const std::pair<const char*, qsizetype> counts[] = {{"decks", snapshot.decks.size()},
-                                                            {"notes", snapshot.notes.size()},
-                                                            {"cards", snapshot.cards.size()},
-                                                            {"reviews", snapshot.reviews.size()},
-                                                            {"media", request.package.media.size()}};
-        for (const auto& [key, count] : counts) {
-            json.key(key);
-            json.integer(count);
-        }
+        writeCounts(json, {{"decks", snapshot.decks.size()},
+                           {"notes", snapshot.notes.size()},
+                           {"cards", snapshot.cards.size()},
+                           {"reviews", snapshot.reviews.size()},
+                           {"media", request.package.media.size()}});
         json.endObject();
         context.print(json);
         return;
@@ -65,6 +62,9 @@ void exportTo(CliContext& context, const QString& path, const std::function<QFut
         throw;
     }
     context.model.setFileDialogs(nullptr);
+    // What the save dialog would have told the user (CSV keeps no images, formatting or progress).
+    if (!dialogs.saveMessage().isEmpty())
+        writeLine(context.err, QStringLiteral("Attenzione: ") + dialogs.saveMessage());
     const QString written = QFileInfo(path).absoluteFilePath();
     if (context.json) {
         JsonWriter json = CliContext::jsonWriter();

@@ -13,6 +13,7 @@ void runInspectCommand(CliContext& context, const QStringList& arguments);
 void runImportCommand(CliContext& context, const QStringList& arguments);
 void runExportBackupCommand(CliContext& context, const QStringList& arguments);
 void runExportDeckCommand(CliContext& context, const QStringList& arguments);
+/// Exports a deck's notes as CSV, warning on stderr that CSV keeps no images, formatting or progress.
 void runExportCSVCommand(CliContext& context, const QStringList& arguments);
 /// Stores an image file in the image store and prints its identifier.
 void runImageAddCommand(CliContext& context, const QStringList& arguments);

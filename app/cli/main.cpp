@@ -1,9 +1,11 @@
 #include "app/cli/CliCommand.h"
 #include "app/cli/CliContext.h"
 #include "app/cli/EditCommands.h"
+#include "app/cli/GlobalOptions.h"
 #include "app/cli/LibraryCommands.h"
 #include "app/cli/ReviewCommands.h"
 #include "app/cli/ScheduleCommand.h"
+#include "app/cli/TerminalText.h"
 #include "app/cli/TransferCommands.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@ const CliCommand kCommands[] = {
     {"decks", "elenca i mazzi", nullptr, "decks", runDecksCommand},
     {"notes", "elenca le note, le più recenti prima", nullptr, "notes [--deck ID] [--search TESTO]", runNotesCommand},
     {"queue", "le carte da studiare ora, nell’ordine di studio", nullptr, "queue [--deck ID]", runQueueCommand},
+    {"cards", "le carte di una nota, con stato e scadenza", nullptr, "cards NOTA", runCardsCommand},
     {"show", "domanda e risposta di una carta", nullptr, "show CARTA", runShowCommand},
     {"preview", "quando tornerebbe la carta con ciascuna valutazione", nullptr, "preview CARTA", runPreviewCommand},
     {"review", "registra un ripasso (1-4 o again/hard/good/easy)", nullptr, "review CARTA VALUTAZIONE",
@@ -45,13 +48,14 @@ const CliCommand kCommands[] = {
     {"export-csv", "esporta le note di un mazzo come CSV", nullptr, "export-csv MAZZO FILE", runExportCSVCommand},
     {"image-add", "aggiunge un’immagine all’archivio e ne stampa l’identificativo", nullptr, "image-add FILE",
      runImageAddCommand},
-    {"schedule", "calcola il prossimo stato di ripasso di ogni carta letta da stdin (righe JSON)", runScheduleCommand},
+    {"schedule", "calcola il prossimo stato di ripasso di ogni carta letta da stdin (righe JSON)", runScheduleCommand,
+     "schedule < richieste.jsonl"},
 };
 
 std::string usage() {
     std::string text = "Uso: quenda-cli [opzioni globali] COMANDO [argomenti]\n"
                        "\n"
-                       "Opzioni globali:\n"
+                       "Opzioni globali, prima del nome del comando:\n"
                        "  --data-dir DIR   cartella dei dati (altrimenti QUENDA_DATA_DIR)\n"
                        "  --now ISTANTE    l’ora attuale, in ISO 8601 (es. 2026-12-11T09:00:00Z)\n"
                        "  --tz ZONA        il fuso orario dell’utente (es. Europe/Rome)\n"
@@ -65,43 +69,31 @@ std::string usage() {
     };
     for (const CliCommand& command : kCommands)
         line(command.name, command.summary);
-    line("help", "mostra questo aiuto");
+    line("help", "mostra questo aiuto; help COMANDO (o COMANDO --help) spiega un comando");
     return text;
 }
 
-struct GlobalOptions {
-    std::optional<QString> dataDir;
-    std::optional<QString> now;
-    std::optional<QString> tz;
-    bool json = false;
-};
+std::string commandUsage(const CliCommand& command) {
+    return std::string("Uso: quenda-cli [opzioni globali] ") + command.synopsis + "\n";
+}
 
-// Takes the global options out of `arguments`, wherever they stand (before `--`).
-GlobalOptions takeGlobalOptions(QStringList& arguments) {
-    GlobalOptions options;
-    QStringList rest;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == u"--") {
-            rest += arguments.mid(i);
-            break;
-        }
-        std::optional<QString>* valued = argument == u"--data-dir" ? &options.dataDir
-                                         : argument == u"--now"    ? &options.now
-                                         : argument == u"--tz"     ? &options.tz
-                                                                   : nullptr;
-        if (valued) {
-            if (i + 1 >= arguments.size())
-                throw UsageError{QStringLiteral("manca il valore di %1").arg(argument)};
-            *valued = arguments[++i];
-        } else if (argument == u"--json") {
-            options.json = true;
-        } else {
-            rest.append(argument);
-        }
-    }
-    arguments = rest;
-    return options;
+// `quenda-cli help COMMAND` and `quenda-cli COMMAND --help`.
+std::string commandHelp(const CliCommand& command) {
+    QString summary = QString::fromUtf8(command.summary);
+    summary[0] = summary[0].toUpper();
+    return commandUsage(command) + "\n" + summary.toStdString() +
+           ".\nLe opzioni globali (quenda-cli --help) vanno prima del nome del comando.\n";
+}
+
+const CliCommand* findCommand(const QString& name) {
+    for (const CliCommand& command : kCommands)
+        if (name == QLatin1String(command.name))
+            return &command;
+    return nullptr;
+}
+
+bool isHelpOption(const QString& argument) {
+    return argument == u"--help" || argument == u"-h";
 }
 
 QTimeZone parseZone(const std::optional<QString>& text) {
@@ -124,12 +116,9 @@ std::optional<Instant> parseNow(const std::optional<QString>& text, const QTimeZ
     return Instant::fromUnixMilliseconds(double(time.toMSecsSinceEpoch()));
 }
 
-int usageError(const QString& message, const char* synopsis) {
-    std::cerr << "quenda-cli: " << message.toStdString() << "\n";
-    if (synopsis)
-        std::cerr << "Uso: quenda-cli [opzioni globali] " << synopsis << "\n";
-    else
-        std::cerr << usage();
+int usageError(const QString& message, const CliCommand* command) {
+    writeLine(std::cerr, QStringLiteral("quenda-cli: ") + message);
+    std::cerr << (command ? commandUsage(*command) : usage());
     return 2;
 }
 
@@ -147,10 +136,10 @@ int runInLibrary(const CliCommand& command, const GlobalOptions& options, const 
         return 0;
     } catch (const UsageError& error) {
         std::cout.flush();
-        return usageError(error.message, command.synopsis);
+        return usageError(error.message, &command);
     } catch (const Refusal& refusal) {
         std::cout.flush();
-        std::cerr << refusal.message.toStdString() << "\n";
+        writeLine(std::cerr, refusal.message);
         return 1;
     }
 }
@@ -163,7 +152,7 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     GlobalOptions options;
     try {
-        options = takeGlobalOptions(args);
+        options = GlobalOptions::take(args);
     } catch (const UsageError& error) {
         return usageError(error.message, nullptr);
     }
@@ -171,18 +160,26 @@ int main(int argc, char** argv) {
         std::cerr << usage();
         return 2;
     }
-    const QString name = args.first();
-    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
-        std::cout << usage();
+    const QString name = args.takeFirst();
+    if (name == u"help" || isHelpOption(name)) {
+        if (args.isEmpty()) {
+            std::cout << usage();
+            return 0;
+        }
+        const CliCommand* command = args.size() == 1 ? findCommand(args.first()) : nullptr;
+        if (!command)
+            return usageError(QStringLiteral("comando sconosciuto: ") + args.join(u' '), nullptr);
+        std::cout << commandHelp(*command);
         return 0;
     }
-    for (const CliCommand& command : kCommands) {
-        if (name != QLatin1String(command.name))
-            continue;
-        if (command.run)
-            return command.run(args.mid(1), std::cin, std::cout, std::cerr);
-        return runInLibrary(command, options, args.mid(1));
+    const CliCommand* command = findCommand(name);
+    if (!command)
+        return usageError(QStringLiteral("comando sconosciuto: ") + name, nullptr);
+    if (args.size() == 1 && isHelpOption(args.first())) {
+        std::cout << commandHelp(*command);
+        return 0;
     }
-    std::cerr << "quenda-cli: comando sconosciuto: " << name.toStdString() << "\n" << usage();
-    return 2;
+    if (command->run)
+        return command->run(args, std::cin, std::cout, std::cerr);
+    return runInLibrary(*command, options, args);
 }

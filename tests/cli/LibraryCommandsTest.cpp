@@ -128,3 +128,54 @@ TEST(LibraryCommandsTest, HelpListsEveryCommand) {
           "inspect", "import",    "export-backup", "export-deck", "export-csv",  "image-add", "schedule"})
         EXPECT_TRUE(help.out.contains(QByteArray("\n  ") + command + ' ')) << command;
 }
+
+TEST(LibraryCommandsTest, DecksCarryTheirCountsInJsonAsInText) {
+    CliLibrary library;
+    library.json({QStringLiteral("add-example")});
+    const QJsonObject deck = library.json({QStringLiteral("decks")}).array()[0].toObject();
+    EXPECT_EQ(deck[u"name"].toString(), QStringLiteral("Piccole scoperte"));
+    EXPECT_EQ(deck[u"notes"].toInt(), 5);
+    EXPECT_EQ(deck[u"cards"].toInt(), 6);
+    EXPECT_TRUE(library.run({QStringLiteral("decks")}).out.contains("(5 note, 6 carte)"));
+}
+
+// Sibling cards never share the queue: `cards` is where a note's other cards can be found.
+TEST(LibraryCommandsTest, CardsListsEveryCardOfANote) {
+    CliLibrary library;
+    const QString deck = library.newDeck(QStringLiteral("Lingue"));
+    const QString note =
+        library.json({"note-save", "--deck", deck, "--kind", "reversed", "--front", "casa", "--back", "house"})
+            .object()[u"id"]
+            .toString();
+    const QJsonArray cards = library.json({QStringLiteral("cards"), note}).array();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0][u"ordinal"].toInt(), 0);
+    EXPECT_EQ(cards[1][u"ordinal"].toInt(), 1);
+    library.json({QStringLiteral("review"), cards[0][u"id"].toString(), QStringLiteral("good")});
+
+    const QStringList lines = QString::fromUtf8(library.run({QStringLiteral("cards"), note}).out).split(u'\n');
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0],
+              cards[0][u"id"].toString() + QStringLiteral("  casa  · in apprendimento, scade 11/12/2026 10:10"));
+    EXPECT_EQ(lines[1], cards[1][u"id"].toString() + QStringLiteral("  house  · nuova"));
+    EXPECT_EQ(library.run({QStringLiteral("cards"), deck}).exitCode, 1);
+}
+
+TEST(LibraryCommandsTest, StatusShowsHowItsNumbersAddUp) {
+    CliLibrary library;
+    library.json({QStringLiteral("add-example")});
+    library.json({QStringLiteral("review"), library.json({QStringLiteral("queue")}).array()[0][u"id"].toString(),
+                  QStringLiteral("good")});
+    library.now = QStringLiteral("2026-12-11T10:00:00Z"); // the learning card is due again
+
+    const QStringList lines = QString::fromUtf8(library.run({QStringLiteral("status")}).out).split(u'\n');
+    ASSERT_EQ(lines.size(), 8) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.mid(2, 4), (QStringList{
+                                   QStringLiteral("Da studiare ora: 5 = 1 in scadenza + 4 nuove"),
+                                   QStringLiteral("  in scadenza: 1 = 1 in apprendimento + 0 in ripasso"),
+                                   QStringLiteral("  nuove: 4 delle 5 mai studiate; oggi se ne possono iniziare "
+                                                  "ancora 9 (10 al giorno)"),
+                                   QStringLiteral("  in attesa: 1 carta (una sola carta per nota alla volta)"),
+                               }));
+    EXPECT_EQ(lines[6], QStringLiteral("Ripassi di oggi: 1"));
+}

@@ -133,3 +133,20 @@ TEST(TransferCommandsTest, ImageAddPrintsNoDecoderWarnings) {
         EXPECT_EQ(run.err, c.err);
     }
 }
+
+// What the desktop's save dialog tells the user before a CSV export, quenda-cli says on stderr.
+TEST(TransferCommandsTest, CsvExportWarnsWhatCsvLeavesOut) {
+    CliLibrary library;
+    const QString deck = library.newDeck(QStringLiteral("Storia"));
+    const CliRun csv = library.run({QStringLiteral("export-csv"), deck, library.path(QStringLiteral("Storia.csv"))});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(csv.err).startsWith(QStringLiteral(
+        "Attenzione: CSV è un formato di testo parziale: non include immagini, formattazione e progressi.")))
+        << csv.err.toStdString();
+    EXPECT_TRUE(csv.out.contains("Storia.csv"));
+
+    const CliRun package =
+        library.run({QStringLiteral("export-deck"), deck, library.path(QStringLiteral("Storia.quenda"))});
+    EXPECT_EQ(package.exitCode, 0);
+    EXPECT_TRUE(package.err.isEmpty()) << package.err.toStdString();
+}

@@ -52,6 +52,10 @@ public:
     QTemporaryDir dir;
     /// The --now of every command.
     QString now = QStringLiteral("2026-12-11T09:00:00Z");
+    /// Creates a deck named `name` and gives its identifier.
+    QString newDeck(const QString& name) const {
+        return json({QStringLiteral("deck-save"), QStringLiteral("--name"), name}).object()[u"id"].toString();
+    }
 
     CliRun run(const QStringList& arguments, const QByteArray& input = {}) const {
         return runCli(withGlobalOptions(arguments), input);
