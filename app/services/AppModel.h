@@ -103,8 +103,9 @@ public:
     QFuture<bool> importFile();
     /// Reads `url` (a package, or a "csv", "tsv" or "txt" file as a deck) into `pendingImport`.
     QFuture<bool> prepareImport(const QUrl& url);
-    /// Applies a prepared import: merged into the library, or, with `replace`, restored over it. A
-    /// pre-import backup is written first when the library has a deck.
+    /// Applies a prepared import: merged into the library, or, with `replace`, restored over it; only a
+    /// backup may replace the library (any other package is refused before anything happens). A
+    /// pre-import backup is written first when the library has a deck; its failure stops the import.
     QFuture<bool> applyImport(const ImportRequest& request, bool replace);
     /// Asks where to save, then writes the deck as a package without personal progress.
     QFuture<bool> exportDeck(const Deck& deck);
