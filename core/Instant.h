@@ -11,6 +11,10 @@ class Instant {
 public:
     /// Seconds between 1970-01-01T00:00:00Z and 2001-01-01T00:00:00Z.
     static constexpr double kReferenceToUnix = 978307200.0;
+    /// How far from 1970-01-01T00:00:00Z, before or after, a date of the library may lie: from the start
+    /// of the year 940 to the start of the year 3000. Packages carry no other dates, so the store takes
+    /// none either and every library can be backed up.
+    static constexpr double kMaxStorableUnixSeconds = 32'503'680'000.0;
 
     constexpr Instant() = default;
 
@@ -28,6 +32,8 @@ public:
     constexpr double unixMilliseconds() const { return 1000.0 * unixSeconds(); }
 
     bool isFinite() const { return std::isfinite(m_seconds); }
+    /// Finite and within kMaxStorableUnixSeconds of 1970: a date the library stores and packages carry.
+    bool isStorable() const { return std::fabs(unixSeconds()) <= kMaxStorableUnixSeconds; } // NaN is not
 
     constexpr Instant addingSeconds(double seconds) const { return Instant(m_seconds + seconds); }
     constexpr double secondsSince(Instant earlier) const { return m_seconds - earlier.m_seconds; }

@@ -121,22 +121,20 @@ struct ReviewEvent {
 struct StudyPreferences {
     static constexpr std::int64_t kMinDailyNewLimit = 0;
     static constexpr std::int64_t kMaxDailyNewLimit = 1000;
-    /// The retentions a package may carry, in its preferences and in its reviews (both ends included).
-    /// The store accepts any retention strictly between 0 and 1.
-    static constexpr double kMinPackageRetention = 0.7;
-    static constexpr double kMaxPackageRetention = 0.99;
+    /// The retentions a library holds, in its preferences and in its reviews (both ends included). They
+    /// are the ones a package carries, so the store takes no other and every library can be backed up.
+    static constexpr double kMinRetention = 0.7;
+    static constexpr double kMaxRetention = 0.99;
 
     std::int64_t dailyNewLimit = 10; ///< accepted kMinDailyNewLimit to kMaxDailyNewLimit
-    double desiredRetention = 0.9;   ///< accepted strictly between 0 and 1
+    double desiredRetention = 0.9;   ///< accepted kMinRetention to kMaxRetention
 
     bool isDailyNewLimitInRange() const {
         return dailyNewLimit >= kMinDailyNewLimit && dailyNewLimit <= kMaxDailyNewLimit;
     }
-    /// Strictly between 0 and 1: what the store and the scheduler accept (NaN is not).
-    static bool isRetentionInRange(double retention) { return retention > 0 && retention < 1; }
-    /// From kMinPackageRetention to kMaxPackageRetention (NaN is not).
-    static bool isPackageRetention(double retention) {
-        return retention >= kMinPackageRetention && retention <= kMaxPackageRetention;
+    /// From kMinRetention to kMaxRetention (NaN is not).
+    static bool isRetentionInRange(double retention) {
+        return retention >= kMinRetention && retention <= kMaxRetention;
     }
 
     friend bool operator==(const StudyPreferences&, const StudyPreferences&) = default;

@@ -26,7 +26,9 @@ bool isFiniteNonNegative(double value) { return std::isfinite(value) && value >=
 
 StudyScheduler::StudyScheduler(double retention) : m_retention(retention) {
     // The interval modifier depends on the retention only: compute it once here rather than per review.
-    if (StudyPreferences::isRetentionInRange(retention))
+    // The model is defined for any probability strictly between 0 and 1 (NaN is none); the narrower
+    // range of a library is the store's rule.
+    if (retention > 0 && retention < 1)
         m_fsrs.emplace(retention);
 }
 

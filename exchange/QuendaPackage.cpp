@@ -71,12 +71,8 @@ QString sha256Hex(QByteArrayView bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-bool isDateInRange(Instant instant) {
-    return instant.isFinite() && std::fabs(instant.unixSeconds()) <= kMaxDateSecondsFrom1970;
-}
-
-bool isDateInRange(const std::optional<Instant>& instant) {
-    return !instant || isDateInRange(*instant);
+bool isAbsentOrStorable(const std::optional<Instant>& instant) {
+    return !instant || instant->isStorable();
 }
 
 bool isFiniteAndNotNegative(double value) {
@@ -176,6 +172,33 @@ void writeArchive(const QByteArray& manifest, const QByteArray& library, const Q
     archive.commit();
 }
 
+/// The checks of one review that do not depend on the rest of the library.
+void validateReviewContent(const ReviewEvent& review) {
+    if (!review.reviewedAt.isStorable() || !isAbsentOrStorable(review.undoneAt) ||
+        !StudyPreferences::isRetentionInRange(review.retention) || review.algorithm.isEmpty())
+        refuse("Lo storico dei ripassi non è valido.");
+    validateMemory(review.before);
+    validateMemory(review.after);
+}
+
+/// `snapshot` without the undone reviews that no package can hold: earlier versions stored dates and
+/// retentions outside a package's range. Undone, such a review no longer counts for anything, while
+/// keeping it would make every backup, and so every import, fail for good.
+LibrarySnapshot withoutUnpackableUndoneReviews(const LibrarySnapshot& snapshot) {
+    LibrarySnapshot kept = snapshot; // the lists stay shared unless a review goes
+    kept.reviews.removeIf([](const ReviewEvent& review) {
+        if (!review.undoneAt)
+            return false;
+        try {
+            validateReviewContent(review);
+            return false;
+        } catch (const QuendaError&) {
+            return true;
+        }
+    });
+    return kept;
+}
+
 /// An image read from a package whose digest is being computed.
 struct PendingImage {
     QString identifier;
@@ -223,11 +246,11 @@ void validateMedia(const QByteArray& bytes, const QString& identifier) {
 }
 
 void validateMemory(const MemoryState& state) {
-    const bool inRange = isDateInRange(state.due) && isDateInRange(state.lastReview)
-                         && isFiniteAndNotNegative(state.stability) && isFiniteAndNotNegative(state.elapsedDays)
-                         && isFiniteAndNotNegative(state.scheduledDays) && isFiniteAndNotNegative(state.difficulty)
-                         && state.difficulty <= 10 && state.reps >= 0 && state.lapses >= 0
-                         && state.lapses <= state.reps && state.learningSteps >= 0 && state.learningSteps <= 100;
+    const bool inRange = state.due.isStorable() && isAbsentOrStorable(state.lastReview) &&
+                         isFiniteAndNotNegative(state.stability) && isFiniteAndNotNegative(state.elapsedDays) &&
+                         isFiniteAndNotNegative(state.scheduledDays) && isFiniteAndNotNegative(state.difficulty) &&
+                         state.difficulty <= 10 && state.reps >= 0 && state.lapses >= 0 && state.lapses <= state.reps &&
+                         state.learningSteps >= 0 && state.learningSteps <= 100;
     if (!inRange)
         refuse("Lo stato di apprendimento di una carta non è valido.");
     if (state.stage == MemoryStage::new_)
@@ -241,12 +264,12 @@ void validate(const LibrarySnapshot& snapshot) {
         refuse("Il pacchetto contiene identificativi duplicati.");
 
     const StudyPreferences& preferences = snapshot.preferences;
-    if (!preferences.isDailyNewLimitInRange() || !StudyPreferences::isPackageRetention(preferences.desiredRetention))
+    if (!preferences.isDailyNewLimitInRange() || !StudyPreferences::isRetentionInRange(preferences.desiredRetention))
         refuse("Le preferenze di studio del pacchetto non sono valide.");
 
     QSet<Uuid> deckIDs;
     for (const Deck& deck : snapshot.decks) {
-        if (deck.name.trimmed().isEmpty() || !isDateInRange(deck.createdAt) || !isDateInRange(deck.updatedAt))
+        if (deck.name.trimmed().isEmpty() || !deck.createdAt.isStorable() || !deck.updatedAt.isStorable())
             refuse("Un mazzo non è valido.");
         deckIDs.insert(deck.id);
     }
@@ -258,7 +281,7 @@ void validate(const LibrarySnapshot& snapshot) {
     QHash<Uuid, Uuid> noteDecks;
     noteDecks.reserve(snapshot.notes.size());
     for (const Note& note : snapshot.notes) {
-        if (!deckIDs.contains(note.deckID) || !isDateInRange(note.createdAt) || !isDateInRange(note.updatedAt))
+        if (!deckIDs.contains(note.deckID) || !note.createdAt.isStorable() || !note.updatedAt.isStorable())
             refuse("Una carta fa riferimento a un mazzo mancante.");
         if (note.imageID)
             validateMediaIdentifier(*note.imageID);
@@ -290,11 +313,9 @@ void validate(const LibrarySnapshot& snapshot) {
     }
 
     for (const ReviewEvent& review : snapshot.reviews) {
-        if (!cardIDs.contains(review.cardID) || !isDateInRange(review.reviewedAt) || !isDateInRange(review.undoneAt)
-            || !StudyPreferences::isPackageRetention(review.retention) || review.algorithm.isEmpty())
+        if (!cardIDs.contains(review.cardID))
             refuse("Lo storico dei ripassi non è valido.");
-        validateMemory(review.before);
-        validateMemory(review.after);
+        validateReviewContent(review);
     }
 }
 
@@ -374,7 +395,8 @@ void write(const LibrarySnapshot& original, PackageKind kind, const QString& med
         refuse("Scegli una destinazione locale per il file.");
     const QString destination = to.toLocalFile();
 
-    const LibrarySnapshot snapshot = kind == PackageKind::deck ? withoutPersonalProgress(original, now) : original;
+    const LibrarySnapshot snapshot =
+        kind == PackageKind::deck ? withoutPersonalProgress(original, now) : withoutUnpackableUndoneReviews(original);
     validate(snapshot);
 
     const QByteArray library = RecordJson::encode(snapshot, JsonForm::package);

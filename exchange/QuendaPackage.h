@@ -46,8 +46,6 @@ inline constexpr std::int64_t kMaxLibraryBytes = 33'554'432;
 inline constexpr std::int64_t kMaxImageBytes = 33'554'432;
 inline constexpr int kMaxImages = 10'000;
 inline constexpr int kMaxEntries = kMaxImages + 2;
-/// Dates inside a package lie within this many seconds of 1970-01-01 (years 940 to 3000).
-inline constexpr double kMaxDateSecondsFrom1970 = 32'503'680'000.0;
 
 /// The "manifest.json" entry.
 struct Manifest {
@@ -66,8 +64,10 @@ struct Manifest {
 };
 
 /// Writes `snapshot` (stripped of personal progress when `kind` is deck, its cards due at `now`) and the
-/// images its notes use, read from `mediaDirectory`, as a package created at `now` at `to`. The file is
-/// replaced durably (core/DurableFile.h): a failure leaves the destination as it was.
+/// images its notes use, read from `mediaDirectory`, as a package created at `now` at `to`. A backup
+/// leaves out the undone reviews whose dates or retention no package can hold (stored by earlier
+/// versions): they count for nothing, and would stop every backup. The file is replaced durably
+/// (core/DurableFile.h): a failure leaves the destination as it was.
 void write(const LibrarySnapshot& snapshot, PackageKind kind, const QString& mediaDirectory, const QUrl& to,
            Instant now, FileSystem& fileSystem = FileSystem::system());
 

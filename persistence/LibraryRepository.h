@@ -36,8 +36,9 @@ public:
     /// Stores a review and the card's new memory, if the card is still as the review's `before` says.
     virtual QFuture<void> recordReview(const ReviewEvent& event) = 0;
     /// Undoes the most recent standing review, if its card is still as that review left it. Gives the
-    /// undone review, or nothing when no review stands.
+    /// undone review, or nothing when no review stands. `now` must be a storable date.
     virtual QFuture<std::optional<ReviewEvent>> undoLastReview(Instant now) = 0;
+    /// Stores the preferences when they are in range (LibraryValidation::arePreferencesValid).
     virtual QFuture<void> savePreferences(const StudyPreferences& preferences) = 0;
     /// Replaces the library with `snapshot`, or merges its new decks and notes into it with fresh cards,
     /// new and due at `now`.

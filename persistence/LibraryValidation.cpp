@@ -14,8 +14,8 @@ namespace {
     throw QuendaError::invalidContent(QString::fromUtf16(message));
 }
 
-void requireFiniteDate(Instant date) {
-    if (!date.isFinite())
+void requireStorableDate(Instant date) {
+    if (!date.isStorable())
         refuse(u"Una data non è valida.");
 }
 
@@ -35,8 +35,8 @@ namespace LibraryValidation {
 void deck(const Deck& deck) {
     if (deck.name.trimmed().isEmpty())
         refuse(u"Dai un nome al mazzo.");
-    requireFiniteDate(deck.createdAt);
-    requireFiniteDate(deck.updatedAt);
+    requireStorableDate(deck.createdAt);
+    requireStorableDate(deck.updatedAt);
 }
 
 void note(const Note& note) {
@@ -48,8 +48,8 @@ void note(const Note& note) {
         refuse(u"Il riferimento all’immagine non è valido.");
     requireMatchingDocument(note.frontDocument, note.front);
     requireMatchingDocument(note.backDocument, note.back);
-    requireFiniteDate(note.createdAt);
-    requireFiniteDate(note.updatedAt);
+    requireStorableDate(note.createdAt);
+    requireStorableDate(note.updatedAt);
 }
 
 void memory(const MemoryState& state) {
@@ -59,9 +59,9 @@ void memory(const MemoryState& state) {
                          state.lapses >= 0 && state.lapses <= state.reps;
     if (!inRange)
         refuse(u"Lo stato di ripasso contiene valori non validi.");
-    requireFiniteDate(state.due);
+    requireStorableDate(state.due);
     if (state.lastReview)
-        requireFiniteDate(*state.lastReview);
+        requireStorableDate(*state.lastReview);
     if (state.stage == MemoryStage::new_)
         return;
     if (!state.lastReview || state.reps <= 0 || state.stability <= 0 || state.difficulty < 1)
@@ -82,9 +82,9 @@ void cards(const QList<Flashcard>& cards, const Note& note) {
 }
 
 void review(const ReviewEvent& event) {
-    requireFiniteDate(event.reviewedAt);
+    requireStorableDate(event.reviewedAt);
     if (event.undoneAt)
-        requireFiniteDate(*event.undoneAt);
+        requireStorableDate(*event.undoneAt);
     memory(event.before);
     memory(event.after);
     if (event.algorithm.isEmpty() || !StudyPreferences::isRetentionInRange(event.retention))

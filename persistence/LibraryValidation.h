@@ -9,23 +9,24 @@
 /// Pure functions of their arguments, callable from any thread; they never change the argument.
 namespace LibraryValidation {
 
-/// Name not blank; finite dates.
+/// Name not blank; storable dates (Instant::isStorable).
 void deck(const Deck& deck);
 /// Front (and, unless cloze, back) not blank; a well-formed image identifier; documents valid and
-/// matching their plain texts; finite dates.
+/// matching their plain texts; storable dates.
 void note(const Note& note);
-/// Numbers in range; finite dates; a history for every stage but new.
+/// Numbers in range; storable dates; a history for every stage but new.
 void memory(const MemoryState& state);
 /// The full list of cards of `note`: present, unique by identifier and ordinal, belonging to the note
 /// and its deck, with valid memory.
 void cards(const QList<Flashcard>& cards, const Note& note);
-/// Finite dates; valid states before and after; algorithm named and retention strictly between 0 and 1.
+/// Storable dates; valid states before and after; algorithm named and retention in range
+/// (StudyPreferences::isRetentionInRange).
 void review(const ReviewEvent& event);
 /// A whole library before import: preferences, unique identifiers per list, every record and every
 /// reference between them.
 void snapshot(const LibrarySnapshot& snapshot);
 
-/// Preferences in range: a daily new limit from 0 to 1000 and a retention strictly between 0 and 1.
+/// Preferences in range: a daily new limit from 0 to 1000 and a retention from 0.7 to 0.99.
 bool arePreferencesValid(const StudyPreferences& preferences);
 
 } // namespace LibraryValidation

@@ -171,7 +171,7 @@ QFuture<void> SQLiteLibraryRepository::recordReview(const ReviewEvent& event) {
 
 QFuture<std::optional<ReviewEvent>> SQLiteLibraryRepository::undoLastReview(Instant now) {
     return m_database.access([now](SQLiteConnection& db) -> std::optional<ReviewEvent> {
-        if (!now.isFinite())
+        if (!now.isStorable())
             refuse(u"Una data non è valida.");
         return db.transaction([&]() -> std::optional<ReviewEvent> {
             const std::optional<QByteArray> json =

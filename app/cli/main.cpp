@@ -113,7 +113,12 @@ std::optional<Instant> parseNow(const std::optional<QString>& text, const QTimeZ
         throw UsageError{QStringLiteral("istante non valido: %1 (es. 2026-12-11T09:00:00Z)").arg(*text)};
     if (time.timeSpec() == Qt::LocalTime) // no offset written: a time of the user's zone
         time = QDateTime(time.date(), time.time(), zone);
-    return Instant::fromUnixMilliseconds(double(time.toMSecsSinceEpoch()));
+    const Instant now = Instant::fromUnixMilliseconds(double(time.toMSecsSinceEpoch()));
+    // The library stores no other dates: a review at such a time could never be recorded or backed up.
+    if (!now.isStorable())
+        throw UsageError{
+            QStringLiteral("istante fuori dall’intervallo consentito (dall’anno 940 al 2999): %1").arg(*text)};
+    return now;
 }
 
 int usageError(const QString& message, const CliCommand* command) {

@@ -300,9 +300,20 @@ Task<void> AppModel::reviewSteps(Flashcard card, ReviewRating rating) {
 }
 
 QFuture<std::optional<ReviewEvent>> AppModel::undoReview() {
+    return undoReviewTask();
+}
+
+Task<std::optional<ReviewEvent>> AppModel::undoReviewTask() {
     auto undone = std::make_shared<std::optional<ReviewEvent>>();
     QFuture<bool> done = perform([this, undone] { return undoReviewSteps(undone); });
-    return done.then([undone](bool) { return *undone; });
+    try {
+        co_await on(this, std::move(done));
+    } catch (...) {
+        // The review is undone in the store whatever failed after it: the caller must learn which one.
+        if (!*undone)
+            throw;
+    }
+    co_return *undone;
 }
 
 Task<void> AppModel::undoReviewSteps(std::shared_ptr<std::optional<ReviewEvent>> undone) {
@@ -313,12 +324,7 @@ Task<void> AppModel::undoReviewSteps(std::shared_ptr<std::optional<ReviewEvent>>
         else
             setCurrentDate(m_clock.now());
     } else {
-        try {
-            co_await on(this, reload());
-        } catch (...) {
-            undone->reset(); // the result counts only when the whole action succeeded
-            throw;
-        }
+        co_await on(this, reload());
     }
     scheduleBackup();
 }

@@ -92,7 +92,9 @@ public:
     /// Suspends every card of the note, or resumes them all when every one is suspended already.
     QFuture<bool> toggleSuspended(const Note& note);
     QFuture<bool> review(const Flashcard& card, ReviewRating rating);
-    /// Undoes the most recent standing review; absent when there was nothing to undo or it was refused.
+    /// Undoes the most recent standing review and gives it; absent when there was nothing to undo or the
+    /// action was refused. Once the store has undone the review, the future gives it even if the reload
+    /// that follows fails (that failure shows in `errorMessage`); an earlier failure fails the future.
     QFuture<std::optional<ReviewEvent>> undoReview();
     QFuture<bool> savePreferences(const StudyPreferences& preferences);
     /// Adds the sample deck "Piccole scoperte" with five notes (merged, so twice gives two decks).
@@ -103,8 +105,9 @@ public:
     QFuture<bool> importFile();
     /// Reads `url` (a package, or a "csv", "tsv" or "txt" file as a deck) into `pendingImport`.
     QFuture<bool> prepareImport(const QUrl& url);
-    /// Applies a prepared import: merged into the library, or, with `replace`, restored over it. A
-    /// pre-import backup is written first when the library has a deck.
+    /// Applies a prepared import: merged into the library, or, with `replace`, restored over it; only a
+    /// backup may replace the library (any other package is refused before anything happens). A
+    /// pre-import backup is written first when the library has a deck; its failure stops the import.
     QFuture<bool> applyImport(const ImportRequest& request, bool replace);
     /// Asks where to save, then writes the deck as a package without personal progress.
     QFuture<bool> exportDeck(const Deck& deck);
@@ -172,6 +175,7 @@ private:
     Task<void> deleteDeckSteps(Uuid deckID);
     Task<void> setSuspendedSteps(QList<Uuid> cardIDs, bool suspended);
     Task<void> reviewSteps(Flashcard card, ReviewRating rating);
+    Task<std::optional<ReviewEvent>> undoReviewTask();
     Task<void> undoReviewSteps(std::shared_ptr<std::optional<ReviewEvent>> undone);
     Task<void> savePreferencesSteps(StudyPreferences preferences);
     Task<void> addExampleDeckSteps(Deck deck, QList<Note> notes);

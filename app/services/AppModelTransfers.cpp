@@ -92,6 +92,11 @@ QFuture<bool> AppModel::applyImport(const ImportRequest& request, bool replace) 
 }
 
 Task<void> AppModel::applyImportSteps(ImportRequest request, bool replace) {
+    // Replacing the library with a deck would throw away everything else the user has.
+    if (replace && request.package.kind != PackageKind::backup)
+        throw QuendaError::invalidContent(
+            QStringLiteral("Solo un backup può sostituire la libreria: questo file è un mazzo. Importalo "
+                           "per unirlo alla libreria."));
     // No automatic backup of the old library may be written during or after the import.
     cancelPendingBackup();
     ++m_backupRevision;

@@ -179,3 +179,35 @@ TEST(LibraryCommandsTest, StatusShowsHowItsNumbersAddUp) {
                                }));
     EXPECT_EQ(lines[6], QStringLiteral("Ripassi di oggi: 1"));
 }
+
+// A time or a retention that no backup could hold is refused where it comes in, so nothing is stored and
+// backups, and the imports that need one first, keep working.
+TEST(LibraryCommandsTest, RefusesTimesAndRetentionsNoBackupCouldHold) {
+    CliLibrary library;
+    library.json({QStringLiteral("add-example")});
+    const QJsonObject before = status(library);
+    for (const char* retention : {"0.5", "1e-300", "0.995"}) {
+        const CliRun run = library.run({QStringLiteral("prefs"), QStringLiteral("--retention"), retention});
+        EXPECT_EQ(run.exitCode, 1) << retention;
+        EXPECT_EQ(run.lastErrorLine(), QStringLiteral("Le impostazioni di ripasso non sono valide.")) << retention;
+    }
+    const QString card = library.json({QStringLiteral("queue")}).array()[0].toObject()[u"id"].toString();
+    for (const char* now : {"0001-01-01", "3000-01-01T00:00:01Z"}) {
+        const CliRun run =
+            runCli({QStringLiteral("--data-dir"), library.path(QStringLiteral("data")), QStringLiteral("--now"),
+                    QString::fromLatin1(now), QStringLiteral("review"), card, QStringLiteral("good")});
+        EXPECT_EQ(run.exitCode, 2) << now;
+        EXPECT_TRUE(run.err.contains("istante fuori dall’intervallo consentito")) << run.err.toStdString();
+    }
+    EXPECT_EQ(status(library), before);
+    EXPECT_EQ(library.json({QStringLiteral("prefs")}).object()[u"desiredRetention"].toDouble(), 0.9);
+
+    const QString csv = library.path(QStringLiteral("mazzo.csv"));
+    library.json(
+        {QStringLiteral("export-csv"), library.json({QStringLiteral("decks")}).array()[0][u"id"].toString(), csv});
+    library.json({QStringLiteral("import"), csv});
+    EXPECT_EQ(QDir(library.path(QStringLiteral("data/Backups")))
+                  .entryList({QStringLiteral("Quenda-prima-importazione-*")}, QDir::Files)
+                  .size(),
+              1);
+}

@@ -150,3 +150,31 @@ TEST(TransferCommandsTest, CsvExportWarnsWhatCsvLeavesOut) {
     EXPECT_EQ(package.exitCode, 0);
     EXPECT_TRUE(package.err.isEmpty()) << package.err.toStdString();
 }
+
+// Only a backup restores over the library: a deck package or a CSV file given with --replace is refused,
+// and the decks, the history and the preferences stay.
+TEST(TransferCommandsTest, ReplaceTakesOnlyABackup) {
+    CliLibrary library;
+    library.json({QStringLiteral("add-example")});
+    library.json({QStringLiteral("prefs"), QStringLiteral("--retention"), QStringLiteral("0.8")});
+    const QString card = library.json({QStringLiteral("queue")}).array()[0].toObject()[u"id"].toString();
+    library.json({QStringLiteral("review"), card, QStringLiteral("good")});
+    const QString deck = library.json({QStringLiteral("decks")}).array()[0].toObject()[u"id"].toString();
+    const QString deckPackage = library.path(QStringLiteral("mazzo.quenda"));
+    library.json({QStringLiteral("export-deck"), deck, deckPackage});
+    const QString csv = library.path(QStringLiteral("mazzo.csv"));
+    library.json({QStringLiteral("export-csv"), deck, csv});
+    const QJsonObject before = library.json({QStringLiteral("status")}).object();
+    const QJsonObject preferences = library.json({QStringLiteral("prefs")}).object();
+
+    for (const QString& path : {deckPackage, csv}) {
+        SCOPED_TRACE(path.toStdString());
+        const CliRun run = library.run({QStringLiteral("import"), path, QStringLiteral("--replace")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.lastErrorLine(), QStringLiteral("Solo un backup può sostituire la libreria: questo file è un "
+                                                      "mazzo. Importalo per unirlo alla libreria."));
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_EQ(library.json({QStringLiteral("status")}).object(), before);
+        EXPECT_EQ(library.json({QStringLiteral("prefs")}).object(), preferences);
+    }
+}

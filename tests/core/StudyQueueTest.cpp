@@ -318,6 +318,25 @@ TEST(StudyQueueTest, DeckFilterKeepsBudgetAndLocksOfEveryDeck) {
     EXPECT_EQ(library.queue(), (QList<Uuid>{due, otherNew, first}));
 }
 
+// A new sibling passed over because its note already offers a card spends none of the budget, so the
+// budget still reaches the next note.
+TEST(StudyQueueTest, ASkippedSiblingSpendsNoNewCardBudget) {
+    const struct {
+        const char* name;
+        std::optional<Instant> firstCardDue; // absent: the note's first card is new too
+        std::int64_t limit;
+    } cases[] = {{"due card and new sibling", kToday, 1}, {"two new cards", std::nullopt, 2}};
+    for (const auto& c : cases) {
+        LibraryBuilder library;
+        library.snapshot.preferences.dailyNewLimit = c.limit;
+        const Uuid note = library.addNote();
+        const Uuid first = library.addCard(note, 0, c.firstCardDue);
+        library.addCard(note, 1);
+        const Uuid nextNote = library.addNewCard(kLastYear.addingSeconds(1));
+        EXPECT_EQ(library.queue(), (QList<Uuid>{first, nextNote})) << c.name;
+    }
+}
+
 TEST(StudyQueueTest, SuspendedCardsAreNeverOfferedButMayStillOwnTheirNote) {
     for (bool reviewedToday : {false, true}) {
         LibraryBuilder library;

@@ -206,6 +206,28 @@ TEST_F(QuendaPackageTest, WriteRefusesInvalidLibraries) {
     EXPECT_EQ(QuendaPackage::read(QUrl::fromLocalFile(write(snapshot, PackageKind::backup)), kNow).snapshot, snapshot);
 }
 
+// Earlier versions stored undone reviews that no package can hold. They count for nothing any more, so a
+// backup leaves them out instead of failing for good; a standing one still stops the write (above).
+TEST_F(QuendaPackageTest, BackupLeavesOutUndoneReviewsNoPackageCanHold) {
+    const Instant year1 = Instant::fromUnixSeconds(-62'135'596'800);
+    const std::pair<const char*, std::function<void(ReviewEvent&)>> cases[] = {
+        {"rated in the year 1",
+         [&](ReviewEvent& r) { r.reviewedAt = year1, r.after.lastReview = year1, r.after.due = year1; }},
+        {"undone in the year 3001", [](ReviewEvent& r) { r.undoneAt = Instant::fromUnixSeconds(32'535'216'000); }},
+        {"retention 0.5", [](ReviewEvent& r) { r.retention = 0.5; }},
+    };
+    LibrarySnapshot expected = m_library.snapshot;
+    expected.reviews.removeLast();
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        LibrarySnapshot snapshot = m_library.snapshot;
+        ASSERT_TRUE(snapshot.reviews.last().undoneAt.has_value());
+        change(snapshot.reviews.last());
+        EXPECT_EQ(QuendaPackage::read(QUrl::fromLocalFile(write(snapshot, PackageKind::backup)), kNow).snapshot,
+                  expected);
+    }
+}
+
 TEST_F(QuendaPackageTest, WriteChecksImageFiles) {
     const QString photoPath = QDir(m_mediaDirectory).filePath(m_library.photo.identifier);
     const QuendaError notValid = QuendaError::invalidContent(

@@ -206,6 +206,11 @@ TEST(LibraryValidationTest, SnapshotRules) {
          check([](LibrarySnapshot& s) { s.notes.append(with(s.notes[0], [](Note& n) { n.front = "Altro"; })); }),
          duplicates},
         {"two reviews one id", check([](LibrarySnapshot& s) { s.reviews.append(s.reviews[0]); }), duplicates},
+        {"two cards of two notes one id", check([](LibrarySnapshot& s) {
+             s.notes.append(note(1));
+             s.cards.append(with(card(note(1)), [&](Flashcard& c) { c.id = s.cards[0].id; }));
+         }),
+         duplicates},
         {"deck shares id with note", check([](LibrarySnapshot& s) {
              s.decks[0].id = s.notes[0].id, s.notes[0].deckID = s.decks[0].id, s.cards[0].deckID = s.decks[0].id;
          }),
@@ -227,6 +232,49 @@ TEST(LibraryValidationTest, SnapshotRules) {
          u"I parametri del ripasso non sono validi."},
         {"review of missing card", check([](LibrarySnapshot& s) { s.reviews[0].cardID = id(0xC0, 9); }),
          u"La carta di un ripasso non è presente nel file."},
+    };
+    for (const Case& c : cases)
+        expectOutcome(c);
+}
+
+// The store takes only what a package can carry, so that every library can be backed up: dates from the
+// year 940 to the year 3000 and retentions from 0.7 to 0.99.
+TEST(LibraryValidationTest, DatesAndRetentionsStayWithinWhatAPackageCarries) {
+    const Instant year3001 = at(32'535'216'000);
+    const Instant year1 = at(-62'135'596'800);
+    const ReviewEvent event = review(card(note()));
+    auto reviewWith = [event](auto mutate) {
+        return [event, mutate] { LibraryValidation::review(with(event, mutate)); };
+    };
+    auto preferences = [](double retention) {
+        return [retention] {
+            LibraryValidation::snapshot(
+                with(snapshot(), [retention](LibrarySnapshot& s) { s.preferences.desiredRetention = retention; }));
+        };
+    };
+    const char16_t* date = u"Una data non è valida.";
+    const char16_t* parameters = u"I parametri del ripasso non sono validi.";
+    const char16_t* settings = u"Le impostazioni di ripasso non sono valide.";
+    const Case cases[] = {
+        {"deck of the year 3001",
+         [=] { LibraryValidation::deck(with(deck(), [=](Deck& d) { d.updatedAt = year3001; })); }, date},
+        {"note of the year 1", [=] { LibraryValidation::note(with(note(), [=](Note& n) { n.createdAt = year1; })); },
+         date},
+        {"due in the year 3001",
+         [=] { LibraryValidation::memory(with(reviewedMemory(), [=](MemoryState& m) { m.due = year3001; })); }, date},
+        {"last review in the year 1",
+         [=] { LibraryValidation::memory(with(reviewedMemory(), [=](MemoryState& m) { m.lastReview = year1; })); },
+         date},
+        {"reviewed in the year 1", reviewWith([=](ReviewEvent& e) { e.reviewedAt = year1; }), date},
+        {"undone in the year 3001", reviewWith([=](ReviewEvent& e) { e.undoneAt = year3001; }), date},
+        {"review retention 0.7", reviewWith([](ReviewEvent& e) { e.retention = 0.7; }), nullptr},
+        {"review retention 0.99", reviewWith([](ReviewEvent& e) { e.retention = 0.99; }), nullptr},
+        {"review retention 0.5", reviewWith([](ReviewEvent& e) { e.retention = 0.5; }), parameters},
+        {"review retention 0.995", reviewWith([](ReviewEvent& e) { e.retention = 0.995; }), parameters},
+        {"preferred retention 0.7", preferences(0.7), nullptr},
+        {"preferred retention 0.99", preferences(0.99), nullptr},
+        {"preferred retention 0.5", preferences(0.5), settings},
+        {"preferred retention 1e-300", preferences(1e-300), settings},
     };
     for (const Case& c : cases)
         expectOutcome(c);

@@ -224,6 +224,15 @@ TEST_F(SQLiteLibraryRepositoryTest, RecordReviewRefusals) {
                                      invalid(u"Questa carta è sospesa dal ripasso."));
 }
 
+// A stale event for a suspended card reports the change first: the screen that sent it is out of date.
+TEST_F(SQLiteLibraryRepositoryTest, RecordReviewReportsAChangedCardBeforeASuspendedOne) {
+    await(repository.setSuspended({basicCard.id}, true));
+    ReviewEvent stale = review(basicCard);
+    stale.before.reps = 7;
+    expectRefusedWithoutChange<void>([&] { return repository.recordReview(stale); },
+                                     invalid(u"La carta è cambiata. Riapri il ripasso prima di continuare."));
+}
+
 TEST_F(SQLiteLibraryRepositoryTest, UndoLastReviewWalksBackThroughStandingReviews) {
     EXPECT_EQ(await(repository.undoLastReview(at(1'700'000'000))), std::nullopt);
     Note other = note(1);
@@ -274,6 +283,20 @@ TEST_F(SQLiteLibraryRepositoryTest, SavePreferencesChecksTheRange) {
          {StudyPreferences{1001, 0.9}, StudyPreferences{-1, 0.9}, StudyPreferences{10, 1.0}, StudyPreferences{10, 0.0}})
         expectRefusedWithoutChange<void>([&] { return repository.savePreferences(wrong); },
                                          invalid(u"Le impostazioni di ripasso non sono valide."));
+}
+
+// What no backup package could hold is never stored: a retention outside 0.7 to 0.99, an undo dated
+// outside the years 940 to 3000.
+TEST_F(SQLiteLibraryRepositoryTest, RefusesRetentionsAndDatesNoBackupCouldHold) {
+    for (double retention : {0.5, 1e-300, 0.995})
+        expectRefusedWithoutChange<void>(
+            [&] {
+                return repository.savePreferences({10, retention});
+            },
+            invalid(u"Le impostazioni di ripasso non sono valide."));
+    await(repository.recordReview(review(basicCard)));
+    expectRefusedWithoutChange<std::optional<ReviewEvent>>(
+        [&] { return repository.undoLastReview(at(32'535'216'000)); }, invalid(u"Una data non è valida."));
 }
 
 TEST_F(SQLiteLibraryRepositoryTest, ReplacingImportTakesTheSnapshotWhole) {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -175,6 +176,19 @@ TEST_F(AppModelTest, ToggleSuspendedSuspendsPartlySuspendedNotesAndResumesFullyS
     EXPECT_TRUE(act(model->toggleSuspended(orphan)));
 }
 
+TEST_F(AppModelTest, ToggleSuspendedSuspendsEveryCardOfAPartlySuspendedNote) {
+    start();
+    Note note = addNote(addDeck());
+    ASSERT_TRUE(act(model->toggleSuspended(note)));
+    note.kind = NoteKind::reversed; // the kept forward card stays suspended, the new backward one is not
+    ASSERT_TRUE(act(model->saveNote(note)));
+    ASSERT_EQ(cardsOf(note).size(), 2);
+    ASSERT_NE(cardsOf(note)[0].isSuspended, cardsOf(note)[1].isSuspended);
+    EXPECT_TRUE(act(model->toggleSuspended(note)));
+    for (const Flashcard& card : cardsOf(note))
+        EXPECT_TRUE(card.isSuspended);
+}
+
 TEST_F(AppModelTest, ReviewAndUndo) {
     start();
     const Deck deck = addDeck();
@@ -199,6 +213,63 @@ TEST_F(AppModelTest, ReviewAndUndo) {
 
     EXPECT_FALSE(waitFor(model->undoReview()).result().has_value());
     EXPECT_FALSE(model->errorMessage().has_value());
+}
+
+// Once the store has undone a review, the caller learns which one, even when the reload after it fails.
+TEST_F(AppModelTest, UndoGivesTheUndoneReviewEvenWhenTheReloadAfterItFails) {
+    start();
+    addNote(addDeck());
+    const Flashcard card = model->queue().first();
+    ASSERT_TRUE(act(model->review(card, ReviewRating::good)));
+    // Another writer of the file leaves a deck nobody can read: every reload fails from now on.
+    SQLiteLibraryRepository other(root.filePath(QStringLiteral("library.sqlite")));
+    await(other.database().write(
+        [](SQLiteConnection& db) { db.execute("UPDATE decks SET payload = ?", {SQLiteValue::blob("{}")}); }));
+    EXPECT_NE(
+        failureOf(model->saveDeck(Deck{Uuid::createRandom(), "Altro", {}, "book", "4F5FE7", clock.now(), clock.now()})),
+        QStringLiteral("<no failure>"));
+    model->clearErrorMessage();
+
+    const std::optional<ReviewEvent> undone = waitFor(model->undoReview()).result();
+    ASSERT_TRUE(undone.has_value());
+    EXPECT_EQ(undone->cardID, card.id);
+    EXPECT_EQ(undone->undoneAt, clock.now());
+    EXPECT_TRUE(model->errorMessage().has_value()); // the reload's failure is still shown
+    EXPECT_FALSE(model->isWorking());
+}
+
+// Automatic backups report to backupError, never to the alert; a request superseded by a newer one (here
+// by an import) is never reported, even when it failed.
+TEST_F(AppModelTest, AutomaticBackupFailuresShowInBackupErrorUnlessSuperseded) {
+    start();
+    ASSERT_TRUE(QDir(model->backupDirectory()).removeRecursively());
+    QFile blocker(model->backupDirectory()); // a file where the folder should be: every backup fails
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    ASSERT_TRUE(act(model->savePreferences({20, 0.85})));
+    QFuture<void> superseded = model->writePendingBackup();
+    // Let the backup fail on its worker; its outcome waits in the event queue until the import has begun.
+    QThread::msleep(100);
+    const Deck deck{Uuid::createRandom(), "Nuovo", {}, "book", "4F5FE7", clock.now(), clock.now()};
+    const Note note = basicNote(deck.id, "Domanda", "Risposta", clock.now());
+    const LibrarySnapshot incoming{.libraryID = Uuid::createRandom(),
+                                   .decks = {deck},
+                                   .notes = {note},
+                                   .cards = CardFactory::cards(note, {}, clock.now())};
+    QFuture<bool> import = model->applyImport(
+        ImportRequest{Uuid::createRandom(), {PackageKind::deck, incoming, {}}, "Nuovo.quenda"}, false);
+    waitFor(superseded);
+    EXPECT_TRUE(waitFor(import).result());
+    EXPECT_FALSE(model->backupError().has_value());
+
+    clock.advance(6); // the import's own backup fails as well, and nothing supersedes it
+    while (!model->backupError())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(model->backupError()->endsWith(QStringLiteral(": Non è una cartella")))
+        << model->backupError()->toStdString();
+    EXPECT_FALSE(model->errorMessage().has_value());
+    EXPECT_FALSE(model->lastBackup().has_value());
 }
 
 TEST_F(AppModelTest, SelectionFollowsDeckActions) {

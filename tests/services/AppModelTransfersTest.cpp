@@ -4,9 +4,10 @@
 #include "app/services/MediaStore.h"
 #include "core/MediaIdentifier.h"
 #include "exchange/QuendaPackage.h"
+#include "persistence/SQLiteLibraryRepository.h"
 #include "support/FutureFailures.h"
-#include "support/QtPrinters.h"
 #include "support/Futures.h"
+#include "support/QtPrinters.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 
@@ -164,6 +165,49 @@ TEST_F(AppModelTransfersTest, ExportedDeckAndBackupRoundTrip) {
     // A cancelled dialog does nothing.
     EXPECT_FALSE(act(model.exportBackup()));
     EXPECT_FALSE(model.errorMessage().has_value());
+}
+
+// Only a backup restores over the library: a deck package or a CSV file given to replace it is refused
+// before any backup or write, and the library keeps its decks, history and preferences.
+TEST_F(AppModelTransfersTest, OnlyABackupMayReplaceTheLibrary) {
+    ASSERT_TRUE(act(model.addExampleDeck()));
+    ASSERT_TRUE(act(model.savePreferences({20, 0.8})));
+    ASSERT_TRUE(act(model.review(model.queue().first(), ReviewRating::good)));
+    dialogs.answers = {QUrl::fromLocalFile(files.filePath("mazzo.quenda"))};
+    ASSERT_TRUE(act(model.exportDeck(model.library().decks.first())));
+    const LibrarySnapshot before = model.library();
+    const QString refusal = QStringLiteral(
+        "Solo un backup può sostituire la libreria: questo file è un mazzo. Importalo per unirlo alla libreria.");
+
+    for (const QUrl& file :
+         {QUrl::fromLocalFile(files.filePath("mazzo.quenda")), writeFile("Parole.csv", "ciao,hello\n")}) {
+        SCOPED_TRACE(file.fileName().toStdString());
+        model.clearErrorMessage();
+        ASSERT_TRUE(act(model.prepareImport(file)));
+        EXPECT_EQ(failureOf(model.applyImport(*model.pendingImport(), true)), refusal);
+        EXPECT_EQ(model.errorMessage(), refusal);
+        EXPECT_EQ(model.library(), before);
+        EXPECT_TRUE(model.pendingImport().has_value());
+        EXPECT_TRUE(backups().isEmpty());
+    }
+}
+
+// The copy taken before an import must exist before anything changes: without it the import stops.
+TEST_F(AppModelTransfersTest, AFailedPreImportBackupStopsTheImport) {
+    addDeck(QStringLiteral("Esistente"));
+    const LibrarySnapshot before = model.library();
+    ASSERT_TRUE(QDir(model.backupDirectory()).removeRecursively());
+    QFile blocker(model.backupDirectory()); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    ASSERT_TRUE(act(model.prepareImport(writeFile("Parole.csv", "ciao,hello\n"))));
+    const QString failure = failureOf(model.applyImport(*model.pendingImport(), false));
+    EXPECT_TRUE(failure.endsWith(QStringLiteral(": Non è una cartella"))) << failure.toStdString();
+    EXPECT_EQ(model.errorMessage(), failure);
+    EXPECT_EQ(model.library(), before);
+    EXPECT_TRUE(model.pendingImport().has_value());
+    EXPECT_EQ(await(SQLiteLibraryRepository(root.filePath(QStringLiteral("library.sqlite"))).load()), before);
 }
 
 TEST_F(AppModelTransfersTest, CsvExportIsWrittenWholeAsUtf8) {
