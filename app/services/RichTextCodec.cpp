@@ -155,8 +155,8 @@ public:
     void write(const RichTextRun& run) {
         const RichTextAttributes attributes =
             RichTextCodec::attributes(run, m_rendering.baseFontSize, m_rendering.textColor);
-        enterBlock(attributes.paragraph);
         if (run.isAttachment()) {
+            enterBlock(attributes.paragraph);
             QTextCharFormat format = attributes.character;
             QuendaTextAttachment{run.imageID, run.latex}.applyTo(format);
             appearance(run, m_rendering).applyTo(format);
