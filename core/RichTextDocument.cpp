@@ -88,6 +88,25 @@ void validateAttachment(const RichTextRun& run) {
 
 } // namespace
 
+std::string_view rawValue(RichTextStyle style) {
+    switch (style) {
+    case RichTextStyle::body:
+        return "body";
+    case RichTextStyle::heading:
+        return "heading";
+    case RichTextStyle::caption:
+        return "caption";
+    }
+    Q_UNREACHABLE();
+}
+
+std::optional<RichTextStyle> richTextStyleFromRawValue(std::string_view text) {
+    for (RichTextStyle style : {RichTextStyle::body, RichTextStyle::heading, RichTextStyle::caption})
+        if (text == rawValue(style))
+            return style;
+    return std::nullopt;
+}
+
 QString RichTextDocument::sourceText() const {
     QString text;
     for (const RichTextRun& run : runs)
@@ -151,7 +170,7 @@ void validateMatchingDocument(const std::optional<RichTextDocument>& document, c
         return;
     document->validate();
     const QString source = document->sourceText();
-    if (source != text
-        && source.normalized(QString::NormalizationForm_D) != text.normalized(QString::NormalizationForm_D))
+    if (source != text &&
+        source.normalized(QString::NormalizationForm_D) != text.normalized(QString::NormalizationForm_D))
         throw QuendaError::invalidContent(mismatchMessage);
 }

@@ -8,14 +8,13 @@
 namespace {
 
 bool isAsciiPunctuation(char32_t c) {
-    return (c >= u'!' && c <= u'/') || (c >= u':' && c <= u'@') || (c >= u'[' && c <= u'`') ||
-        (c >= u'{' && c <= u'~');
+    return (c >= u'!' && c <= u'/') || (c >= u':' && c <= u'@') || (c >= u'[' && c <= u'`') || (c >= u'{' && c <= u'~');
 }
 
 // The start and the end of the text (0) count as white space.
 bool isWhiteSpace(char32_t c) {
     return c == 0 || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' ||
-        QChar::category(c) == QChar::Separator_Space;
+           QChar::category(c) == QChar::Separator_Space;
 }
 
 bool isPunctuation(char32_t c) {
@@ -23,8 +22,8 @@ bool isPunctuation(char32_t c) {
         return false;
     const QChar::Category category = QChar::category(c);
     return isAsciiPunctuation(c) ||
-        (category >= QChar::Punctuation_Connector && category <= QChar::Punctuation_Other) ||
-        (category >= QChar::Symbol_Math && category <= QChar::Symbol_Other);
+           (category >= QChar::Punctuation_Connector && category <= QChar::Punctuation_Other) ||
+           (category >= QChar::Symbol_Math && category <= QChar::Symbol_Other);
 }
 
 char32_t codePointBefore(const QString& text, qsizetype index) {
@@ -185,10 +184,10 @@ private:
         const qsizetype length = runLength(m_position, marker);
         const char32_t before = codePointBefore(m_text, m_position);
         const char32_t after = codePointAt(m_text, m_position + length);
-        const bool leftFlanking = !isWhiteSpace(after) &&
-            (!isPunctuation(after) || isWhiteSpace(before) || isPunctuation(before));
-        const bool rightFlanking = !isWhiteSpace(before) &&
-            (!isPunctuation(before) || isWhiteSpace(after) || isPunctuation(after));
+        const bool leftFlanking =
+            !isWhiteSpace(after) && (!isPunctuation(after) || isWhiteSpace(before) || isPunctuation(before));
+        const bool rightFlanking =
+            !isWhiteSpace(before) && (!isPunctuation(before) || isWhiteSpace(after) || isPunctuation(after));
         bool canOpen = leftFlanking;
         bool canClose = rightFlanking;
         if (marker == u'_') {
@@ -244,7 +243,8 @@ private:
 
     void skipSpaces(qsizetype& at) const {
         bool lineEnding = false;
-        while (at < m_text.size() && (m_text[at] == u' ' || m_text[at] == u'\t' || (m_text[at] == u'\n' && !lineEnding))) {
+        while (at < m_text.size() &&
+               (m_text[at] == u' ' || m_text[at] == u'\t' || (m_text[at] == u'\n' && !lineEnding))) {
             lineEnding = lineEnding || m_text[at] == u'\n';
             ++at;
         }
@@ -306,18 +306,18 @@ private:
 
     bool autolink() {
         static const QRegularExpression uri(QStringLiteral(R"(<([A-Za-z][A-Za-z0-9+.\-]{1,31}:[^<>\x00-\x20\x7F]*)>)"));
-        static const QRegularExpression email(QStringLiteral(
-            R"(<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)"
-            R"((?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)*)>)"));
+        static const QRegularExpression email(
+            QStringLiteral(R"(<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)"
+                           R"((?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]{0,61}[A-Za-z0-9])?)*)>)"));
         for (const QRegularExpression* pattern : {&uri, &email}) {
-            const QRegularExpressionMatch match =
-                pattern->match(m_text, m_position, QRegularExpression::NormalMatch,
-                               QRegularExpression::AnchorAtOffsetMatchOption);
+            const QRegularExpressionMatch match = pattern->match(m_text, m_position, QRegularExpression::NormalMatch,
+                                                                 QRegularExpression::AnchorAtOffsetMatchOption);
             if (!match.hasMatch())
                 continue;
             const QString address = match.captured(1);
             const int node = appendNode({address});
-            m_spans.push_back({node, node, Span::link, pattern == &uri ? address : QStringLiteral("mailto:") + address});
+            m_spans.push_back(
+                {node, node, Span::link, pattern == &uri ? address : QStringLiteral("mailto:") + address});
             m_sealed = true;
             m_position = match.capturedEnd();
             return true;
@@ -355,8 +355,8 @@ private:
                 continue;
             }
             const int key = closer.marker == u'~'
-                ? closer.marker << 8 | int(closer.text.size())
-                : closer.marker << 8 | int(closer.canOpen) << 4 | closer.originalLength % 3;
+                                ? closer.marker << 8 | int(closer.text.size())
+                                : closer.marker << 8 | int(closer.canOpen) << 4 | closer.originalLength % 3;
             const auto floor = openersBottom.find(key);
             const int lowest = floor == openersBottom.end() ? bottom : std::max(bottom, floor->second);
             int opener = closer.previous;

@@ -20,24 +20,10 @@ namespace {
 
 const QString kForeignAttachment = QStringLiteral("[Immagine non importata]");
 
-QString styleName(RichTextStyle style) {
-    switch (style) {
-    case RichTextStyle::heading:
-        return QStringLiteral("heading");
-    case RichTextStyle::caption:
-        return QStringLiteral("caption");
-    case RichTextStyle::body:
-        break;
-    }
-    return QStringLiteral("body");
-}
-
-RichTextStyle styleNamed(const QString& name) {
-    if (name == u"heading")
-        return RichTextStyle::heading;
-    if (name == u"caption")
-        return RichTextStyle::caption;
-    return RichTextStyle::body;
+// Text of another origin, or none, is body text.
+RichTextStyle styleOf(const QTextCharFormat& format) {
+    const QByteArray name = format.stringProperty(RichTextProperty::textStyle).toLatin1();
+    return richTextStyleFromRawValue(std::string_view(name.data(), size_t(name.size()))).value_or(RichTextStyle::body);
 }
 
 double styleScale(RichTextStyle style) {
@@ -121,17 +107,18 @@ std::optional<QImage> thumbnail(const QString& identifier, const RichTextRenderi
 
 AttachmentAppearance appearance(const RichTextRun& run, const RichTextRendering& rendering) {
     const double baseFontSize = rendering.baseFontSize;
-    const std::optional<QImage> picture = run.imageID
-        ? thumbnail(*run.imageID, rendering)
-        : FormulaRenderer::image(*run.latex, 1.2 * baseFontSize, rendering.textColor, rendering.maximumImageWidth);
+    const std::optional<QImage> picture =
+        run.imageID
+            ? thumbnail(*run.imageID, rendering)
+            : FormulaRenderer::image(*run.latex, 1.2 * baseFontSize, rendering.textColor, rendering.maximumImageWidth);
     AttachmentAppearance shown;
     QSizeF size(210, 40);
     if (picture) {
         shown.picture = *picture;
         size = picture->deviceIndependentSize();
     } else {
-        shown.placeholder = run.imageID ? QStringLiteral("Immagine non disponibile")
-                                        : QStringLiteral("Formula non disponibile");
+        shown.placeholder =
+            run.imageID ? QStringLiteral("Immagine non disponibile") : QStringLiteral("Formula non disponibile");
         shown.placeholderColor = rendering.secondaryTextColor;
     }
     shown.size = fitted(size, rendering.maximumImageWidth);
@@ -202,7 +189,7 @@ void appendRange(QList<RichTextRun>& runs, const QString& text, const QTextCharF
     RichTextRun run{.bold = format.fontWeight() > QFont::Medium,
                     .italic = format.fontItalic(),
                     .underline = format.underlineStyle() != QTextCharFormat::NoUnderline,
-                    .style = styleNamed(format.stringProperty(RichTextProperty::textStyle)),
+                    .style = styleOf(format),
                     .alignment = alignment};
     if (const std::optional<QuendaTextAttachment> attachment = QuendaTextAttachment::in(format)) {
         for (const QChar c : text) {
@@ -227,7 +214,7 @@ void appendRange(QList<RichTextRun>& runs, const QString& text, const QTextCharF
 
 bool sameFormatting(const RichTextRun& a, const RichTextRun& b) {
     return a.bold == b.bold && a.italic == b.italic && a.underline == b.underline && a.style == b.style &&
-        a.alignment == b.alignment && a.link == b.link;
+           a.alignment == b.alignment && a.link == b.link;
 }
 
 } // namespace
@@ -240,7 +227,8 @@ RichTextAttributes RichTextCodec::attributes(const RichTextRun& run, double base
     character.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
     character.setFontItalic(run.italic);
     character.setForeground(textColor);
-    character.setProperty(RichTextProperty::textStyle, styleName(run.style));
+    const std::string_view style = rawValue(run.style);
+    character.setProperty(RichTextProperty::textStyle, QString::fromLatin1(style.data(), qsizetype(style.size())));
     if (run.underline)
         character.setFontUnderline(true);
     if (const std::optional<QString> link = run.link ? linkText(*run.link) : std::nullopt) {

@@ -217,7 +217,8 @@ TEST_F(RichTextCodecTest, ImagesShrinkToTheWidthAndHeightLimitsButNeverGrow) {
 
 TEST_F(RichTextCodecTest, WhatCannotBeShownGetsAPlaceholder) {
     const QString missing = QString(64, u'a') + QStringLiteral(".png");
-    const auto document = styled({image(missing), formula(QStringLiteral("\\frac{1}{")), formula(QStringLiteral("x^2"))});
+    const auto document =
+        styled({image(missing), formula(QStringLiteral("\\frac{1}{")), formula(QStringLiteral("x^2"))});
     EXPECT_EQ(attachmentSize(*document, 0), QSizeF(210, 40));
     EXPECT_EQ(formatAt(*document, 0).stringProperty(RichTextProperty::attachmentPlaceholder),
               QStringLiteral("Immagine non disponibile"));
@@ -297,8 +298,16 @@ TEST_F(RichTextCodecTest, CoalescingDropsEmptyRunsAndMergesOnlyEqualPlainRuns) {
     const RichTextRun bold{.text = QStringLiteral("b"), .bold = true};
     const RichTextRun linked{.text = QStringLiteral("l"), .link = QStringLiteral("https://example.com")};
     const RichTextRun picture = image(QString(64, u'd') + QStringLiteral(".png"));
-    const QList<RichTextRun> runs = {text(QStringLiteral("a")), text({}), text(QStringLiteral("a")), bold, bold,
-                                     linked, linked, picture, picture, text(QStringLiteral("c"), RichTextAlignment::center)};
+    const QList<RichTextRun> runs = {text(QStringLiteral("a")),
+                                     text({}),
+                                     text(QStringLiteral("a")),
+                                     bold,
+                                     bold,
+                                     linked,
+                                     linked,
+                                     picture,
+                                     picture,
+                                     text(QStringLiteral("c"), RichTextAlignment::center)};
     const QList<RichTextRun> expected = {text(QStringLiteral("aa")),
                                          {.text = QStringLiteral("bb"), .bold = true},
                                          {.text = QStringLiteral("ll"), .link = QStringLiteral("https://example.com")},

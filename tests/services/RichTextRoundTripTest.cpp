@@ -49,15 +49,12 @@ public:
 private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
 
-    template <class T, size_t N>
-    const T& any(const T (&choices)[N]) {
-        return choices[pick(0, int(N) - 1)];
-    }
+    template <class T, size_t N> const T& any(const T (&choices)[N]) { return choices[pick(0, int(N) - 1)]; }
 
     RichTextRun plain() {
-        static const char16_t* const pieces[] = {
-            u"a",      u"Ciao",   u" ",      u"\n",     u"\r",     u"\r\n",   u"\u2029", u"\u2028", u"\t",
-            u"é",      u"e\u0301", u"😀",     u"𝔸𝔹",    u"漢字",   u"\u00A0", u"*x*",    u"[a](b)", u"\uFDD0"};
+        static const char16_t* const pieces[] = {u"a",      u"Ciao",   u" ",      u"\n",  u"\r",      u"\r\n",
+                                                 u"\u2029", u"\u2028", u"\t",     u"é",   u"e\u0301", u"😀",
+                                                 u"𝔸𝔹",     u"漢字",   u"\u00A0", u"*x*", u"[a](b)",  u"\uFDD0"};
         static const char* const links[] = {"https://example.com/a?b=c#d", "http://localhost:8080/x",
                                             "mailto:ada@example.org", "https://xn--ct-fka.example/%C3%A9"};
         RichTextRun run;
