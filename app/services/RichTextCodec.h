@@ -43,8 +43,9 @@ struct RichTextAttributes {
 /// editing never loses what a document can hold and never keeps what it cannot; and turns the plain
 /// text of older notes into documents.
 ///
-/// Positions agree: every character of a run is one character of the styled text, a line feed being a
-/// block boundary, so a UTF-16 position in `sourceText` is the same position in the QTextDocument.
+/// Positions agree: every character of a run is one character of the styled text, so a UTF-16 position
+/// in `sourceText` is the same position in the QTextDocument. A line feed is a block boundary; so are a
+/// carriage return and a paragraph separator, which come back as written.
 /// Alignment belongs to paragraphs in Qt: each paragraph takes the alignment of its first run, so a
 /// document round trips exactly when the runs of each paragraph (up to and including its line feed)
 /// share one alignment.
