@@ -15,18 +15,6 @@ namespace {
 // ---------------------------------------------------------------------------------------------------
 // Writing
 
-std::string_view styleText(RichTextStyle style) {
-    switch (style) {
-    case RichTextStyle::body:
-        return "body";
-    case RichTextStyle::heading:
-        return "heading";
-    case RichTextStyle::caption:
-        return "caption";
-    }
-    Q_UNREACHABLE();
-}
-
 std::string_view alignmentText(RichTextAlignment alignment) {
     switch (alignment) {
     case RichTextAlignment::leading:
@@ -88,7 +76,7 @@ public:
         boolean("bold", run.bold);
         boolean("italic", run.italic);
         boolean("underline", run.underline);
-        ascii("style", styleText(run.style));
+        ascii("style", rawValue(run.style));
         ascii("alignment", alignmentText(run.alignment));
         optionalText("link", run.link);
         optionalText("imageID", run.imageID);
@@ -447,13 +435,9 @@ private:
                         .bold = boolean(m, K::bold),
                         .italic = boolean(m, K::italic),
                         .underline = boolean(m, K::underline)};
-        const std::string_view style = utf8(m.required(K::style), m.name(K::style));
-        if (style == "body")
-            run.style = RichTextStyle::body;
-        else if (style == "heading")
-            run.style = RichTextStyle::heading;
-        else if (style == "caption")
-            run.style = RichTextStyle::caption;
+        if (const std::optional<RichTextStyle> style =
+                richTextStyleFromRawValue(utf8(m.required(K::style), m.name(K::style))))
+            run.style = *style;
         else
             unreadable(m.name(K::style), "unknown style");
         const std::string_view alignment = utf8(m.required(K::alignment), m.name(K::alignment));

@@ -88,6 +88,25 @@ void validateAttachment(const RichTextRun& run) {
 
 } // namespace
 
+std::string_view rawValue(RichTextStyle style) {
+    switch (style) {
+    case RichTextStyle::body:
+        return "body";
+    case RichTextStyle::heading:
+        return "heading";
+    case RichTextStyle::caption:
+        return "caption";
+    }
+    Q_UNREACHABLE();
+}
+
+std::optional<RichTextStyle> richTextStyleFromRawValue(std::string_view text) {
+    for (RichTextStyle style : {RichTextStyle::body, RichTextStyle::heading, RichTextStyle::caption})
+        if (text == rawValue(style))
+            return style;
+    return std::nullopt;
+}
+
 QString RichTextDocument::sourceText() const {
     QString text;
     for (const RichTextRun& run : runs)

@@ -5,9 +5,15 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 /// Text style of a run. JSON text: "body", "heading", "caption".
 enum class RichTextStyle { body, heading, caption };
+
+/// The text of a style, in JSON and in styled text: "body", "heading" or "caption".
+std::string_view rawValue(RichTextStyle style);
+/// The style whose text is `text`, or nothing for any other text.
+std::optional<RichTextStyle> richTextStyleFromRawValue(std::string_view text);
 
 /// Alignment of the paragraph a run belongs to. JSON text: "leading", "center", "trailing".
 enum class RichTextAlignment { leading, center, trailing };
