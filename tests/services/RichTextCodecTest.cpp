@@ -1,6 +1,6 @@
 #include "app/services/RichTextCodec.h"
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "app/services/QuendaTextAttachment.h"
 #include "app/services/RichTextProperties.h"
 #include "core/MediaIdentifier.h"
