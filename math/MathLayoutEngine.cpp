@@ -468,8 +468,8 @@ private:
     }
 
     // left segment (middle segment)* right, delimiters sized to the tallest segment.
-    Box fence(char32_t left, std::vector<Box> segments, const std::vector<char32_t>& middles, char32_t right,
-              Style s, QRgb color) {
+    Box fence(char32_t left, std::vector<Box> segments, const std::vector<char32_t>& middles, char32_t right, Style s,
+              QRgb color) {
         double a = axis(s);
         double delta = 0;
         for (const auto& b : segments)

@@ -34,7 +34,7 @@ namespace MathParser {
 
 // The most levels of nesting a source may have. A level is a braced group or argument, an unbraced argument
 // (\sqrt x as \sqrt{x}), a script, a \left...\right pair or an environment's cells. The parser and the
-// layout engine recurse and copy boxes for each level, so this bounds both the stack and the work.
+// layout engine recurse and move every box's contents for each level, so this bounds both the stack and the work.
 inline constexpr int maximumNesting = 64;
 
 MathParseResult parse(const QString& source);
