@@ -19,8 +19,14 @@ for target in "${targets[@]}"; do
     seeds="fuzz/corpus/$target"
     scratch="$build/fuzz/corpus/$target"
     mkdir -p "$scratch" "$seeds"
+    # The formula parser answers the editor on every keystroke. The hardest 8 KiB formulas take about a
+    # second here under the sanitizers on a busy machine; one that takes three has regressed.
+    case "$target" in
+    fuzz_math_parser) limits=(-timeout=3 -max_len=8192) ;;
+    *) limits=(-timeout=30) ;;
+    esac
     echo "== $target: ${seconds}s"
-    if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 -print_final_stats=1 \
+    if ! "$build/fuzz/$target" -max_total_time="$seconds" "${limits[@]}" -rss_limit_mb=3072 -print_final_stats=1 \
         -artifact_prefix="$build/fuzz/artifacts/$target-" "$scratch" "$seeds" 2>"$build/fuzz/$target.log"; then
         tail -n 60 "$build/fuzz/$target.log"
         echo "== $target FAILED (log: $build/fuzz/$target.log)"

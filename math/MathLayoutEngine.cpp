@@ -21,8 +21,9 @@ struct Box {
     bool italicIncluded = false; // the width already holds the italic correction
     std::vector<Item> items;
 
-    // Takes `other` by value so that callers done with a box can move it in without copying its items.
-    void append(Box other, double dx, double dy) {
+    // Moves the items of `other` in: copying them at every level of nesting would make deep formulas
+    // quadratic. `other` keeps its sizes, for the caller to place what follows.
+    void append(Box&& other, double dx, double dy) {
         for (Item& item : other.items) {
             item.x += dx;
             item.y += dy;
@@ -31,6 +32,7 @@ struct Box {
             items = std::move(other.items);
         else
             items.insert(items.end(), other.items.begin(), other.items.end());
+        other.items.clear();
     }
     void extend(double dy, const Box& other) {
         height = std::max(height, other.height + dy);
@@ -376,7 +378,7 @@ private:
         double shift = axis(s) - (box.height - box.depth) / 2;
         Box centred;
         centred.width = box.width;
-        centred.append(box, 0, shift);
+        centred.append(std::move(box), 0, shift);
         centred.extend(shift, box);
         return centred;
     }
@@ -448,11 +450,11 @@ private:
         for (const auto& p : sequence) {
             Box part = glyphBox(p.glyph, s, color);
             if (horizontalDirection) {
-                box.append(part, position * u, 0);
+                box.append(std::move(part), position * u, 0);
                 box.extend(0, part);
             } else {
                 const auto& m = f.metrics(p.glyph);
-                box.append(part, 0, (position - m.yMin) * u);
+                box.append(std::move(part), 0, (position - m.yMin) * u);
                 box.width = std::max(box.width, part.width);
             }
             position += p.fullAdvance - overlap;
@@ -466,8 +468,8 @@ private:
     }
 
     // left segment (middle segment)* right, delimiters sized to the tallest segment.
-    Box fence(char32_t left, const std::vector<Box>& segments, const std::vector<char32_t>& middles, char32_t right,
-              Style s, QRgb color) {
+    Box fence(char32_t left, std::vector<Box> segments, const std::vector<char32_t>& middles, char32_t right, Style s,
+              QRgb color) {
         double a = axis(s);
         double delta = 0;
         for (const auto& b : segments)
@@ -477,19 +479,26 @@ private:
         for (size_t i = 0; i < segments.size(); ++i) {
             if (i > 0 && i - 1 < middles.size()) {
                 Box middle = delimiter(middles[i - 1], target, s, color);
-                box.append(middle, box.width, 0);
+                box.append(std::move(middle), box.width, 0);
                 box.extend(0, middle);
                 box.width += middle.width;
             }
-            box.append(segments[i], box.width, 0);
+            box.append(std::move(segments[i]), box.width, 0);
             box.extend(0, segments[i]);
             box.width += segments[i].width;
         }
         Box closing = delimiter(right, target, s, color);
-        box.append(closing, box.width, 0);
+        box.append(std::move(closing), box.width, 0);
         box.extend(0, closing);
         box.width += closing.width;
         return box;
+    }
+
+    // One box between delimiters; moved in, as a braced initializer list would copy it.
+    Box fence(char32_t left, Box&& body, char32_t right, Style s, QRgb color) {
+        std::vector<Box> segments;
+        segments.push_back(std::move(body));
+        return fence(left, std::move(segments), {}, right, s, color);
     }
 
     Box fraction(const MathNode& node, Style s, QRgb color) {
@@ -540,16 +549,16 @@ private:
         double w = std::max(num.width, den.width);
         Box box;
         box.width = w + 2 * pad;
-        box.append(num, pad + (w - num.width) / 2, u);
+        box.append(std::move(num), pad + (w - num.width) / 2, u);
         box.extend(u, num);
-        box.append(den, pad + (w - den.width) / 2, -v);
+        box.append(std::move(den), pad + (w - den.width) / 2, -v);
         box.extend(-v, den);
         if (node.rule) {
             addRule(box, pad, a - t / 2, w, t, color);
             box.height = std::max(box.height, a + t / 2);
         }
         if (node.left || node.right)
-            return fence(node.left, {box}, {}, node.right, s, color);
+            return fence(node.left, std::move(box), node.right, s, color);
         return box;
     }
 
@@ -577,14 +586,14 @@ private:
             double after = std::max(k(HB_OT_MATH_CONSTANT_RADICAL_KERN_AFTER_DEGREE, s), -index.width);
             double raise = f.constant(HB_OT_MATH_CONSTANT_RADICAL_DEGREE_BOTTOM_RAISE_PERCENT) / 100.0 * surdTotal;
             double indexShift = surdShift - surd.depth + raise;
-            box.append(index, before, indexShift);
+            box.append(std::move(index), before, indexShift);
             box.extend(indexShift, index);
             box.width = std::max(0.0, before + index.width + after);
         }
-        box.append(surd, box.width, surdShift);
+        box.append(std::move(surd), box.width, surdShift);
         box.extend(surdShift, surd);
         box.width += surd.width;
-        box.append(body, box.width, 0);
+        box.append(std::move(body), box.width, 0);
         box.extend(0, body);
         addRule(box, box.width, ruleTop - t, body.width, t, color);
         box.width += body.width;
@@ -616,7 +625,7 @@ private:
         Box box;
         box.width = glyph.width;
         box.italic = glyph.italic;
-        box.append(glyph, 0, shift);
+        box.append(std::move(glyph), 0, shift);
         box.extend(shift, glyph);
         return box;
     }
@@ -654,8 +663,8 @@ private:
             markAttach = (m.xMin + m.xMax) / 2 * unit(s);
         double accentBase = k(HB_OT_MATH_CONSTANT_ACCENT_BASE_HEIGHT, s);
         double raise = std::max(0.0, base.height - accentBase);
-        Box box = base;
-        box.append(mark, attach - markAttach, raise);
+        Box box = std::move(base); // its sizes stay readable below
+        box.append(std::move(mark), attach - markAttach, raise);
         box.extend(raise, mark);
         box.simpleGlyph = false;
         box.italic = base.italic;
@@ -669,7 +678,7 @@ private:
             // \overset / \underset: the label as a limit in script style.
             Style labelStyle = over ? s.superscript() : s.subscript();
             Box label = list(node.second, labelStyle, color);
-            return limits(base, over ? &label : nullptr, over ? nullptr : &label, s, 0);
+            return limits(std::move(base), over ? &label : nullptr, over ? nullptr : &label, s, 0);
         }
         Box stretch = horizontal(node.codePoint, base.width, s, color);
         // Braces and arrows are drawn well above or around their baseline: place them by their ink.
@@ -678,10 +687,10 @@ private:
         double gap = k(over ? HB_OT_MATH_CONSTANT_OVERBAR_VERTICAL_GAP : HB_OT_MATH_CONSTANT_UNDERBAR_VERTICAL_GAP, s);
         Box box;
         box.width = std::max(base.width, stretch.width);
-        box.append(base, (box.width - base.width) / 2, 0);
+        box.append(std::move(base), (box.width - base.width) / 2, 0);
         box.extend(0, base);
         double dy = over ? base.height + gap - inkBottom : -(base.depth + gap) - inkTop;
-        box.append(stretch, (box.width - stretch.width) / 2, dy);
+        box.append(std::move(stretch), (box.width - stretch.width) / 2, dy);
         box.height = std::max(box.height, dy + inkTop);
         box.depth = std::max(box.depth, -(dy + inkBottom));
         return box;
@@ -705,7 +714,7 @@ private:
         }
     }
 
-    Box limits(const Box& nucleus, const Box* upper, const Box* lower, Style s, double italic) {
+    Box limits(Box nucleus, Box* upper, Box* lower, Style s, double italic) {
         double w = nucleus.width;
         if (upper)
             w = std::max(w, upper->width);
@@ -713,20 +722,20 @@ private:
             w = std::max(w, lower->width);
         Box box;
         box.width = w;
-        box.append(nucleus, (w - nucleus.width) / 2, 0);
+        box.append(std::move(nucleus), (w - nucleus.width) / 2, 0);
         box.extend(0, nucleus);
         if (upper) {
             double rise = std::max(k(HB_OT_MATH_CONSTANT_UPPER_LIMIT_BASELINE_RISE_MIN, s),
                                    k(HB_OT_MATH_CONSTANT_UPPER_LIMIT_GAP_MIN, s) + upper->depth);
             double y = nucleus.height + rise;
-            box.append(*upper, (w - upper->width) / 2 + italic / 2, y);
+            box.append(std::move(*upper), (w - upper->width) / 2 + italic / 2, y);
             box.extend(y, *upper);
         }
         if (lower) {
             double drop = std::max(k(HB_OT_MATH_CONSTANT_LOWER_LIMIT_BASELINE_DROP_MIN, s),
                                    k(HB_OT_MATH_CONSTANT_LOWER_LIMIT_GAP_MIN, s) + lower->height);
             double y = -(nucleus.depth + drop);
-            box.append(*lower, (w - lower->width) / 2 - italic / 2, y);
+            box.append(std::move(*lower), (w - lower->width) / 2 - italic / 2, y);
             box.extend(y, *lower);
         }
         return box;
@@ -754,12 +763,12 @@ private:
                 upper = list(node.sup, s.superscript(), color);
             if (node.hasSub)
                 lower = list(node.sub, s.subscript(), color);
-            return limits(nucleus, node.hasSup ? &upper : nullptr, node.hasSub ? &lower : nullptr, s,
+            return limits(std::move(nucleus), node.hasSup ? &upper : nullptr, node.hasSub ? &lower : nullptr, s,
                           isLargeOp ? nucleus.italic : 0);
         }
         bool simple = nucleus.simpleGlyph && !(isLargeOp && node.codePoint != 0);
         double italic = isLargeOp ? 0 : nucleus.italic;
-        Box box = nucleus;
+        Box box = std::move(nucleus); // its sizes stay readable below
         box.simpleGlyph = false;
         // A superscript clears the italic correction, a subscript tucks under it.
         double glyphWidth = nucleus.italicIncluded ? nucleus.width - nucleus.italic : nucleus.width;
@@ -769,14 +778,14 @@ private:
         if (node.hasSup && !node.hasSub) {
             Box sup = list(node.sup, s.superscript(), color);
             double u = superscriptShift(nucleus, sup, s, simple);
-            box.append(sup, supX, u);
+            box.append(std::move(sup), supX, u);
             box.extend(u, sup);
             right = std::max(right, supX + sup.width);
         } else if (node.hasSub && !node.hasSup) {
             Box sub = list(node.sub, s.subscript(), color);
             double v =
                 std::max(subscriptShift(nucleus, s, simple), sub.height - k(HB_OT_MATH_CONSTANT_SUBSCRIPT_TOP_MAX, s));
-            box.append(sub, subX, -v);
+            box.append(std::move(sub), subX, -v);
             box.extend(-v, sub);
             right = std::max(right, subX + sub.width);
         } else if (node.hasSub && node.hasSup) {
@@ -796,9 +805,9 @@ private:
                 if (gap < gapMin)
                     v += gapMin - gap;
             }
-            box.append(sup, supX, u);
+            box.append(std::move(sup), supX, u);
             box.extend(u, sup);
-            box.append(sub, subX, -v);
+            box.append(std::move(sub), subX, -v);
             box.extend(-v, sub);
             right = std::max({right, supX + sup.width, subX + sub.width});
         }
@@ -884,14 +893,14 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
         boundaries.push_back(y + (r > 0 ? rowGap / 2 : 0));
         double baseline = y - heights[r];
         for (size_t c = 0; c < cells[r].size(); ++c) {
-            const Box& cell = cells[r][c];
+            Box& cell = cells[r][c];
             char align = alignment(c);
             double cx = columnX[c];
             if (align == 'c')
                 cx += (widths[c] - cell.width) / 2;
             else if (align == 'r')
                 cx += widths[c] - cell.width;
-            box.append(cell, cx, baseline);
+            box.append(std::move(cell), cx, baseline);
         }
         y = baseline - depths[r];
     }
@@ -910,7 +919,7 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     }
 
     if (rules.left || rules.right)
-        return fence(rules.left, {box}, {}, rules.right, outer, color);
+        return fence(rules.left, std::move(box), rules.right, outer, color);
     return box;
 }
 
@@ -935,7 +944,7 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         std::vector<Box> segments;
         for (const auto& segment : node.cells)
             segments.push_back(list(segment, s, color));
-        return fence(node.left, segments, node.middles, node.right, s, color);
+        return fence(node.left, std::move(segments), node.middles, node.right, s, color);
     }
     case K::bigDelimiter:
         // The font's size variants sit a hair under 1.2, 1.8, 2.4 and 3 em.
@@ -946,7 +955,7 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         return overUnder(node, s, color);
     case K::lineOver: {
         Box base = list(node.body, node.over ? s.crampedStyle() : s, color);
-        Box box = base;
+        Box box = std::move(base); // its sizes stay readable below
         if (node.over) {
             double gap = k(HB_OT_MATH_CONSTANT_OVERBAR_VERTICAL_GAP, s);
             double t = k(HB_OT_MATH_CONSTANT_OVERBAR_RULE_THICKNESS, s);
@@ -968,16 +977,16 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         double w = std::max(arrow.width, labelWidth);
         Box box;
         box.width = w;
-        box.append(arrow, (w - arrow.width) / 2, 0);
+        box.append(std::move(arrow), (w - arrow.width) / 2, 0);
         box.extend(0, arrow);
         double up = std::max(k(HB_OT_MATH_CONSTANT_STRETCH_STACK_TOP_SHIFT_UP, s),
                              arrow.height + k(HB_OT_MATH_CONSTANT_STRETCH_STACK_GAP_BELOW_MIN, s) + upper.depth);
-        box.append(upper, (w - upper.width) / 2, up);
+        box.append(std::move(upper), (w - upper.width) / 2, up);
         box.extend(up, upper);
         if (!node.third.empty()) {
             double down = std::max(k(HB_OT_MATH_CONSTANT_STRETCH_STACK_BOTTOM_SHIFT_DOWN, s),
                                    arrow.depth + k(HB_OT_MATH_CONSTANT_STRETCH_STACK_GAP_ABOVE_MIN, s) + lower.height);
-            box.append(lower, (w - lower.width) / 2, -down);
+            box.append(std::move(lower), (w - lower.width) / 2, -down);
             box.extend(-down, lower);
         }
         return box;
@@ -1023,8 +1032,8 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         Box slash = glyphBox(g, s, color);
         const auto& m = f.metrics(g);
         double centre = (m.xMin + m.xMax) / 2 * unit(s);
-        Box box = body;
-        box.append(slash, body.width / 2 - centre, 0);
+        Box box = std::move(body); // its sizes stay readable below
+        box.append(std::move(slash), body.width / 2 - centre, 0);
         box.extend(0, slash);
         return box;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 // The math list: what the parser makes of a LaTeX math source and the layout engine turns into boxes.
@@ -114,3 +115,6 @@ struct MathNode {
     bool hasSup = false, hasSub = false;
     std::optional<MathTable> table;
 };
+
+// Lists grow by moving their nodes; were the move allowed to throw, every growth would copy whole subtrees.
+static_assert(std::is_nothrow_move_constructible_v<MathNode>);

@@ -27,15 +27,11 @@ struct Opener {
     bool closesWithBrace = false; // \substack{...}: an environment whose end is a brace
 };
 
-// The parser and the layout engine recurse for each level of nesting and a thread's stack is finite, so
-// deeper sources are refused: twice the 64 levels of braces that formula checks let through.
-constexpr int maximumNesting = 128;
-
 // One more level of nesting for as long as it lives.
 class Nesting {
 public:
     explicit Nesting(int& depth) : m_depth(depth) {
-        if (++m_depth > maximumNesting)
+        if (++m_depth > MathParser::maximumNesting)
             fail(MathErrorKind::tooDeeplyNested);
     }
     ~Nesting() { --m_depth; }
@@ -192,7 +188,7 @@ private:
     std::vector<Opener> m_stack;
     std::vector<MathTable*> m_tables;
     MathAlphabet m_alphabet = MathAlphabet::normal;
-    int m_depth = 0; // nuclei and script arguments being read, one inside the other
+    int m_depth = 0; // groups, arguments, fences and tables being read, one inside the other
 
     bool atEnd() const { return m_pos >= m_text.size(); }
     char32_t peek() const { return atEnd() ? 0 : m_text[m_pos]; }
@@ -443,7 +439,6 @@ private:
     }
 
     MathList parseScriptArgument() {
-        const Nesting nesting(m_depth);
         skipSpace();
         if (atEnd())
             fail(MathErrorKind::other);
@@ -480,8 +475,10 @@ private:
         return parseOneNucleus();
     }
 
-    // An argument of one token.
+    // An argument of one token: a level of nesting like a braced one, so that \sqrt\sqrt x counts as
+    // \sqrt{\sqrt{x}}.
     MathList parseOneNucleus() {
+        const Nesting nesting(m_depth);
         MathList list;
         MathNode node;
         if (parseNucleus(node, list))
@@ -502,6 +499,7 @@ private:
 
     // After an opening brace or bracket: the list up to its closer; font switches inside end with it.
     MathList parseEnclosed(OpenerKind opener) {
+        const Nesting nesting(m_depth);
         MathAlphabet saved = m_alphabet;
         m_stack.push_back({opener});
         MathList list;
@@ -513,6 +511,7 @@ private:
 
     // The raw text of a braced argument ("{name}"), for names, colours and dimensions.
     std::u32string parseRawArgument() {
+        const Nesting nesting(m_depth);
         skipSpace();
         if (peek() != '{')
             fail(MathErrorKind::characterNotFound);
@@ -558,7 +557,6 @@ private:
     // Reads a nucleus into `node`. Returns false when the construct was added to `out` by itself or
     // produced nothing (style switches inside the list).
     bool parseNucleus(MathNode& node, MathList& out) {
-        const Nesting nesting(m_depth);
         char32_t c = m_text[m_pos];
         if (c == '{') {
             ++m_pos;
@@ -760,6 +758,7 @@ private:
         }
         ++m_pos;
         std::u32string text;
+        const Nesting nesting(m_depth);
         int depth = 1;
         m_stack.push_back({OpenerKind::brace});
         for (;;) {
@@ -767,6 +766,8 @@ private:
                 fail(blame(m_stack.back()));
             char32_t c = m_text[m_pos++];
             if (c == '{') {
+                if (m_depth + depth > MathParser::maximumNesting) // braces inside the text count too
+                    fail(MathErrorKind::tooDeeplyNested);
                 ++depth;
             } else if (c == '}') {
                 if (--depth == 0)
@@ -815,6 +816,7 @@ private:
 
     // "{name}" after \begin or \end.
     std::string readEnvironmentName() {
+        const Nesting nesting(m_depth);
         skipSpace();
         if (peek() != '{')
             fail(MathErrorKind::missingEnvironment);
@@ -875,6 +877,7 @@ private:
 
     // The rows of a table up to the closer of its opener, which is read.
     void parseRows(MathTable& table, int maxColumns) {
+        const Nesting nesting(m_depth);
         m_tables.push_back(&table);
         table.rows.emplace_back();
         for (;;) {
@@ -1163,6 +1166,7 @@ private:
         node.kind = MathNode::Kind::fenced;
         node.type = MathAtomType::inner;
         node.left = parseDelimiter();
+        const Nesting nesting(m_depth);
         m_stack.push_back({OpenerKind::left});
         for (;;) {
             MathList segment;
@@ -1181,6 +1185,7 @@ private:
     }
 
     MathNode parseNegation() {
+        const Nesting nesting(m_depth);
         skipSpace();
         if (atEnd())
             fail(MathErrorKind::characterNotFound);

@@ -19,7 +19,7 @@ enum class MathErrorKind {
     missingEnd,
     invalidNumberOfColumns,
     other,
-    tooDeeplyNested, // more constructs inside one another than the typesetter takes
+    tooDeeplyNested, // more than MathParser::maximumNesting levels, one inside the other
 };
 
 // A parse yields a math list or an error kind; a typesetter may also yield neither.
@@ -31,6 +31,11 @@ struct MathParseResult {
 // LaTeX math source → math list. Fails with the first error from the left, of the kinds of MathErrorKind.
 // Pure; safe from any thread.
 namespace MathParser {
+
+// The most levels of nesting a source may have. A level is a braced group or argument, an unbraced argument
+// (\sqrt x as \sqrt{x}), a script, a \left...\right pair or an environment's cells. The parser and the
+// layout engine recurse and move every box's contents for each level, so this bounds both the stack and the work.
+inline constexpr int maximumNesting = 64;
 
 MathParseResult parse(const QString& source);
 

@@ -14,7 +14,6 @@ namespace FormulaRenderer {
 namespace {
 
 constexpr int maximumBytes = 8192;
-constexpr int maximumBraceDepth = 64;
 constexpr int cacheEntries = 80;
 constexpr qint64 cacheCostLimit = 25165824; // 24 MiB of bitmaps
 
@@ -138,23 +137,6 @@ std::optional<QString> errorUnlocked(const QString& source) {
         return emptyMessage;
     if (PlainText::utf8Size(s) > maximumBytes)
         return tooLongMessage;
-    // Deep nesting is refused before the typesetter sees it; escaped braces do not count.
-    int depth = 0;
-    bool escaped = false;
-    for (QChar c : s) {
-        if (escaped) {
-            escaped = false;
-            continue;
-        }
-        if (c == QLatin1Char('\\'))
-            escaped = true;
-        else if (c == QLatin1Char('{'))
-            ++depth;
-        else if (c == QLatin1Char('}'))
-            --depth;
-        if (depth > maximumBraceDepth)
-            return tooDeepMessage;
-    }
     MathParseResult parsed = typesetter().parse(s);
     if (parsed.error)
         return messageFor(*parsed.error);

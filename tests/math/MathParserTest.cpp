@@ -44,7 +44,7 @@ TEST(MathParserTest, RulesOfAnArraySitAtTheirRowBoundaries) {
     EXPECT_EQ(table.columnAlignment, QStringLiteral("cc"));
 }
 
-// The stack of the parser and of the layout engine grows with each level; 127 levels fit.
+// Every construct that holds a list counts as a level, with or without braces; 64 levels fit.
 TEST(MathParserTest, RefusesConstructsNestedTooDeeply) {
     struct Case {
         const char *open, *inner, *close;
@@ -60,6 +60,10 @@ TEST(MathParserTest, RefusesConstructsNestedTooDeeply) {
         {"\\sqrt[",            "x", "]x"},
         {"\\not",              "=", ""},
         {"\\substack{",        "x", "}"},
+        {"\\overline ",        "x", ""},
+        {"\\hat ",             "x", ""},
+        {"x_{",                "x", "}"},
+        {"\\text{",            "x", "}"},  // braces inside a text run count as well
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -68,8 +72,8 @@ TEST(MathParserTest, RefusesConstructsNestedTooDeeply) {
             return QString::fromUtf8(c.open).repeated(levels) + QString::fromUtf8(c.inner) +
                    QString::fromUtf8(c.close).repeated(levels);
         };
-        EXPECT_EQ(MathParser::parse(nested(127)).error, std::nullopt);
-        EXPECT_EQ(MathParser::parse(nested(128)).error, MathErrorKind::tooDeeplyNested);
+        EXPECT_EQ(MathParser::parse(nested(64)).error, std::nullopt);
+        EXPECT_EQ(MathParser::parse(nested(65)).error, MathErrorKind::tooDeeplyNested);
     }
 }
 

@@ -197,6 +197,25 @@ TEST_F(FormulaRendererTest, DeepNestingWithoutBracesIsTooDeepAsWell) {
     EXPECT_EQ(FormulaRenderer::image(nested, 24, Qt::black, 410), std::nullopt);
 }
 
+// Nested \sqrt without braces once passed the checks and took most of a minute to lay out.
+TEST_F(FormulaRendererTest, UnbracedNestingCountsLikeBraces) {
+    // clang-format off
+    const std::vector<std::pair<QString, std::optional<QString>>> cases = {
+        {QStringLiteral("\\sqrt ").repeated(1350) + "x",                 tooDeepMessage},
+        {QStringLiteral("\\sqrt ").repeated(64) + "x",                   std::nullopt},
+        {QStringLiteral("\\sqrt ").repeated(65) + "x",                   tooDeepMessage},
+        {QStringLiteral("\\sqrt{").repeated(64) + "x" + QString(64, '}'), std::nullopt},
+        {QStringLiteral("\\sqrt{").repeated(65) + "x" + QString(65, '}'), tooDeepMessage},
+        {QStringLiteral("\\frac1").repeated(65) + "x",                   tooDeepMessage},
+    };
+    // clang-format on
+    for (const auto& [source, expected] : cases) {
+        SCOPED_TRACE(source.left(40).toStdString());
+        EXPECT_EQ(FormulaRenderer::error(source), expected);
+        EXPECT_EQ(FormulaRenderer::image(source, 24, Qt::black, 410).has_value(), !expected.has_value());
+    }
+}
+
 TEST_F(FormulaRendererTest, ParseThatYieldsNothingIsAnotherFailure) {
     struct Silent : FakeMathTypesetter {
         MathParseResult parse(const QString&) const override { return {}; }
