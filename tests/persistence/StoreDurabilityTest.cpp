@@ -179,7 +179,9 @@ TEST(StoreDurabilityTest, KilledWritersLeaveCompleteOperationsOnly) {
     random.seed(testSeed);
     int confirmed = 0;
 
-    for (int run = 0; run < kills; ++run) {
+    // On a loaded machine a child may be killed before it confirms anything: then keep going for a while,
+    // so that the checks below see real work.
+    for (int run = 0; run < kills || (confirmed == 0 && run < 10 * kills); ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         QProcess child;
         child.start(QStringLiteral(QUENDA_STORE_CRASH_CHILD), {path, QString::number(random())});
