@@ -64,13 +64,21 @@ struct Workload {
             images.append(identifier);
         }
 
-        const MemoryState reviewed{.due = at(1'700'500'000), .stability = 12.5, .difficulty = 4.75,
-                                   .elapsedDays = 3, .scheduledDays = 12, .reps = 4, .lapses = 1,
-                                   .stage = MemoryStage::review, .lastReview = at(1'700'000'000)};
+        const MemoryState reviewed{.due = at(1'700'500'000),
+                                   .stability = 12.5,
+                                   .difficulty = 4.75,
+                                   .elapsedDays = 3,
+                                   .scheduledDays = 12,
+                                   .reps = 4,
+                                   .lapses = 1,
+                                   .stage = MemoryStage::review,
+                                   .lastReview = at(1'700'000'000)};
         snapshot.libraryID = Uuid::createRandom();
         snapshot.decks = {Deck{Uuid::createRandom(), "Vocabolario", "", "book", "4F5FE7", at(1.6e9), at(1.6e9)}};
         for (int i = 0; i < kNotes; ++i) {
-            Note note{.id = Uuid::createRandom(), .deckID = snapshot.decks[0].id, .kind = NoteKind::basic,
+            Note note{.id = Uuid::createRandom(),
+                      .deckID = snapshot.decks[0].id,
+                      .kind = NoteKind::basic,
                       .front = QStringLiteral("Domanda numero %1: come si dice questa parola in inglese?").arg(i),
                       .back = QStringLiteral("Risposta numero %1, con un esempio d’uso nella frase. %2")
                                   .arg(i)
@@ -108,8 +116,8 @@ struct Workload {
     static double childCPUSeconds() {
         struct rusage usage;
         getrusage(RUSAGE_CHILDREN, &usage);
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-               + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
 };
 

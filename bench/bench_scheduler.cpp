@@ -60,7 +60,8 @@ std::vector<Step> loadVectorSteps() {
         std::int64_t lastReview;
         if (card["lastReview"].get(lastReview) == simdjson::SUCCESS)
             c.lastReviewMs = lastReview;
-        steps.push_back(makeStep(c, line["now"].get_int64().value(), static_cast<int>(line["grade"].get_int64().value()),
+        steps.push_back(makeStep(c, line["now"].get_int64().value(),
+                                 static_cast<int>(line["grade"].get_int64().value()),
                                  line["retention"].get_double().value()));
     }
     return steps;
@@ -94,7 +95,9 @@ const std::vector<Step>& steps(int set) {
     return set == 0 ? vectors : simulated;
 }
 
-void labelSet(benchmark::State& state) { state.SetLabel(state.range(0) == 0 ? "vectors" : "simulated"); }
+void labelSet(benchmark::State& state) {
+    state.SetLabel(state.range(0) == 0 ? "vectors" : "simulated");
+}
 
 // The application's way: a scheduler built per rating, then review (validation, the component, the event
 // with its new random identifier).

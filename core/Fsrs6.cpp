@@ -32,8 +32,9 @@ inline double jsMin(double a, double b) {
         return std::numeric_limits<double>::quiet_NaN();
     return a < b ? a : b;
 }
-inline double clamp(double v, double lo, double hi) { return jsMin(jsMax(v, lo), hi); }
-
+inline double clamp(double v, double lo, double hi) {
+    return jsMin(jsMax(v, lo), hi);
+}
 
 // A short-term step: how long until the card comes back, and the step index it is then at.
 struct Step {
@@ -51,8 +52,8 @@ std::optional<Step> shortTermStep(const std::array<std::int64_t, N>& steps, std:
     case 1:
         return Step{steps[0], 0};
     case 2: {
-        const double minutes = N == 1 ? 1.5 * static_cast<double>(steps[0])
-                                      : static_cast<double>(steps[0] + steps[N > 1 ? 1 : 0]) / 2;
+        const double minutes =
+            N == 1 ? 1.5 * static_cast<double>(steps[0]) : static_cast<double>(steps[0] + steps[N > 1 ? 1 : 0]) / 2;
         return Step{static_cast<std::int64_t>(roundHalfUp(minutes)), index};
     }
     case 3:
@@ -144,8 +145,7 @@ double Scheduler::recallStability(double stability, double recallGrowth, int gra
 }
 
 double Scheduler::forgetStability(double stability, double difficulty, double retrievability) const {
-    const double forgotten = round8(clamp(w[11] * std::pow(difficulty, -w[12]) *
-                                              (std::pow(stability + 1, w[13]) - 1) *
+    const double forgotten = round8(clamp(w[11] * std::pow(difficulty, -w[12]) * (std::pow(stability + 1, w[13]) - 1) *
                                               std::exp((1 - retrievability) * w[14]),
                                           kMinStability, kMaxStability));
     const double cap = round8(stability / m_terms->forgetCapDivisor);
@@ -164,8 +164,8 @@ Scheduler::Memory Scheduler::memoryAfter(const Card& card, std::int64_t elapsedD
     else if (grade == 1)
         next = forgetStability(s, d, retrievability);
     else
-        next = recallStability(s, m_terms->expW8 * (11 - d) * std::pow(s, -w[9]) * (std::exp((1 - retrievability) * w[10]) - 1),
-                               grade);
+        next = recallStability(
+            s, m_terms->expW8 * (11 - d) * std::pow(s, -w[9]) * (std::exp((1 - retrievability) * w[10]) - 1), grade);
     return {next, nextDifficulty(d, grade)};
 }
 
@@ -209,8 +209,7 @@ Card Scheduler::next(const Card& card, std::int64_t nowMs, int grade) const {
 
     if (card.state != State::Review) {
         const bool needsRetrievability = !firstRating && elapsed > 0;
-        const Memory memory =
-            memoryAfter(card, elapsed, needsRetrievability ? retrievability(elapsed, s) : 0, grade);
+        const Memory memory = memoryAfter(card, elapsed, needsRetrievability ? retrievability(elapsed, s) : 0, grade);
         out.stability = memory.stability;
         out.difficulty = memory.difficulty;
         const std::optional<Step> step = card.state == State::Relearning

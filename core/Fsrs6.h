@@ -115,6 +115,8 @@ inline double roundHalfUp(double x) {
 }
 
 /// `x` rounded to 8 decimals the way the reference does it: roundHalfUp(x * 1e8) / 1e8.
-inline double round8(double x) { return roundHalfUp(x * 1e8) / 1e8; }
+inline double round8(double x) {
+    return roundHalfUp(x * 1e8) / 1e8;
+}
 
 } // namespace Fsrs6

@@ -72,6 +72,6 @@ std::optional<ReviewRating> reviewRatingFromRawValue(long long value) {
 }
 
 bool hasUniqueIdentifiers(const LibrarySnapshot& snapshot) {
-    return hasUniqueIdentifiers(snapshot.decks) && hasUniqueIdentifiers(snapshot.notes)
-           && hasUniqueIdentifiers(snapshot.cards) && hasUniqueIdentifiers(snapshot.reviews);
+    return hasUniqueIdentifiers(snapshot.decks) && hasUniqueIdentifiers(snapshot.notes) &&
+           hasUniqueIdentifiers(snapshot.cards) && hasUniqueIdentifiers(snapshot.reviews);
 }

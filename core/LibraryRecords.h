@@ -85,7 +85,7 @@ struct MemoryState {
 struct Flashcard {
     Uuid id;
     Uuid noteID;
-    Uuid deckID;  ///< always the deck of its note
+    Uuid deckID;              ///< always the deck of its note
     std::int64_t ordinal = 0; ///< 0 basic; 0 and 1 reversed; the cloze number (1 to 999) for cloze cards
     MemoryState memory;
     bool isSuspended = false;
@@ -153,8 +153,7 @@ struct LibrarySnapshot {
 };
 
 /// Whether no two of `records` share an identifier.
-template <typename Record>
-bool hasUniqueIdentifiers(const QList<Record>& records) {
+template <typename Record> bool hasUniqueIdentifiers(const QList<Record>& records) {
     QSet<Uuid> seen;
     seen.reserve(records.size());
     for (const Record& record : records)

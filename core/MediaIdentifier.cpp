@@ -6,7 +6,9 @@ namespace MediaIdentifier {
 
 namespace {
 
-bool isLowerHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); }
+bool isLowerHex(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+}
 
 } // namespace
 
@@ -16,8 +18,8 @@ bool isValid(QStringView text) {
     for (int i = 0; i < 64; ++i)
         if (!isLowerHex(text[i]))
             return false;
-    static const char16_t* const extensions[] = {u"png", u"jpg", u"jpeg", u"gif", u"heic",
-                                                 u"heif", u"tiff", u"tif", u"webp"};
+    static const char16_t* const extensions[] = {u"png",  u"jpg",  u"jpeg", u"gif", u"heic",
+                                                 u"heif", u"tiff", u"tif",  u"webp"};
     const QStringView ext = text.mid(65);
     for (const char16_t* candidate : extensions)
         if (ext == QStringView(candidate))

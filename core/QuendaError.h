@@ -42,8 +42,7 @@ private:
 /// description is the platform's own text, shown to the user unchanged.
 class PlatformError : public std::exception {
 public:
-    explicit PlatformError(const QString& description)
-        : m_description(description), m_utf8(description.toUtf8()) {}
+    explicit PlatformError(const QString& description) : m_description(description), m_utf8(description.toUtf8()) {}
 
     const QString& description() const { return m_description; }
     const char* what() const noexcept override { return m_utf8.constData(); }

@@ -170,7 +170,7 @@ void validateMatchingDocument(const std::optional<RichTextDocument>& document, c
         return;
     document->validate();
     const QString source = document->sourceText();
-    if (source != text
-        && source.normalized(QString::NormalizationForm_D) != text.normalized(QString::NormalizationForm_D))
+    if (source != text &&
+        source.normalized(QString::NormalizationForm_D) != text.normalized(QString::NormalizationForm_D))
         throw QuendaError::invalidContent(mismatchMessage);
 }

@@ -10,17 +10,25 @@ namespace {
 QString retentionMessage() {
     return QStringLiteral("L’obiettivo di ricordo deve essere compreso fra 0 e 100%, estremi esclusi.");
 }
-QString suspendedMessage() { return QStringLiteral("Riattiva la carta prima di ripassarla."); }
-QString invalidStateMessage() { return QStringLiteral("Lo stato di ripasso della carta non è valido."); }
+QString suspendedMessage() {
+    return QStringLiteral("Riattiva la carta prima di ripassarla.");
+}
+QString invalidStateMessage() {
+    return QStringLiteral("Lo stato di ripasso della carta non è valido.");
+}
 QString futureMessage() {
     return QStringLiteral("L’ultimo ripasso risulta nel futuro. Controlla data e ora del Mac.");
 }
-QString incompleteMessage() { return QStringLiteral("La cronologia di questa carta è incompleta."); }
+QString incompleteMessage() {
+    return QStringLiteral("La cronologia di questa carta è incompleta.");
+}
 QString outcomeMessage() {
     return QStringLiteral("Non è stato possibile calcolare un intervallo valido per questa carta.");
 }
 
-bool isFiniteNonNegative(double value) { return std::isfinite(value) && value >= 0; }
+bool isFiniteNonNegative(double value) {
+    return std::isfinite(value) && value >= 0;
+}
 
 } // namespace
 
@@ -32,7 +40,9 @@ StudyScheduler::StudyScheduler(double retention) : m_retention(retention) {
         m_fsrs.emplace(retention);
 }
 
-QString StudyScheduler::algorithmTag() { return QStringLiteral("fsrs-6-default-v1"); }
+QString StudyScheduler::algorithmTag() {
+    return QStringLiteral("fsrs-6-default-v1");
+}
 
 void StudyScheduler::validate(const Flashcard& card, Instant now) const {
     if (!m_fsrs)

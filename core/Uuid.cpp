@@ -11,7 +11,9 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 // Positions of the hyphens in the canonical 36-character text.
-constexpr bool isHyphenPosition(int i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+constexpr bool isHyphenPosition(int i) {
+    return i == 8 || i == 13 || i == 18 || i == 23;
+}
 
 int hexValue(char16_t c) {
     if (c >= u'0' && c <= u'9')
@@ -23,10 +25,11 @@ int hexValue(char16_t c) {
     return -1;
 }
 
-char16_t unit(QChar c) { return c.unicode(); }
+char16_t unit(QChar c) {
+    return c.unicode();
+}
 
-template <typename Text>
-std::optional<Uuid> parse(const Text& text) {
+template <typename Text> std::optional<Uuid> parse(const Text& text) {
     if (text.size() != 36)
         return std::nullopt;
     Uuid::Bytes bytes{};
@@ -86,7 +89,9 @@ Uuid Uuid::createRandom() {
     return Uuid(bytes);
 }
 
-std::optional<Uuid> Uuid::fromString(QStringView text) { return parse(text); }
+std::optional<Uuid> Uuid::fromString(QStringView text) {
+    return parse(text);
+}
 
 // The store parses two or three identifiers per payload at start-up, a few million in all: this
 // form reads each byte once through a table instead of branching on it.

@@ -45,7 +45,6 @@ private:
 
 size_t qHash(const Uuid& id, size_t seed = 0) noexcept;
 
-template <>
-struct std::hash<Uuid> {
+template <> struct std::hash<Uuid> {
     size_t operator()(const Uuid& id) const noexcept { return qHash(id); }
 };

@@ -305,8 +305,8 @@ LibrarySnapshot read(const QString& input, const Deck& deck, Instant now) {
 
         if (const auto earlier = noteIndexes.constFind(note.id); earlier != noteIndexes.cend()) {
             const Note& first = snapshot.notes[earlier.value()];
-            if (first.front == note.front && first.back == note.back && first.kind == note.kind
-                && first.tags == note.tags)
+            if (first.front == note.front && first.back == note.back && first.kind == note.kind &&
+                first.tags == note.tags)
                 continue;
             refuse(QStringLiteral("Due righe diverse usano lo stesso identificativo di carta."));
         }
@@ -325,8 +325,8 @@ QString write(const QList<Note>& notes) {
     for (const Note& note : notes) {
         const QString front = note.frontDocument ? note.frontDocument->exportText() : note.front;
         const QString back = note.backDocument ? note.backDocument->exportText() : note.back;
-        out += quoted(front) + u',' + quoted(back) + u',' + quoted(note.tags.join(u';')) + u','
-               + quoted(rawValue(note.kind)) + u',' + quoted(note.id.toString()) + QStringLiteral("\r\n");
+        out += quoted(front) + u',' + quoted(back) + u',' + quoted(note.tags.join(u';')) + u',' +
+               quoted(rawValue(note.kind)) + u',' + quoted(note.id.toString()) + QStringLiteral("\r\n");
     }
     return out;
 }

@@ -499,8 +499,8 @@ ImportedPackage read(const QUrl& from, Instant now) {
         refuse("Il manifest del pacchetto non è leggibile.");
     }
     if (manifest.format != u"quenda" || (manifest.version != 1 && manifest.version != 2))
-        throw QuendaError::incompatibleFormat(QStringLiteral(
-            "Questo pacchetto usa una versione di Quenda non supportata. Aggiorna l’app e riprova."));
+        throw QuendaError::incompatibleFormat(
+            QStringLiteral("Questo pacchetto usa una versione di Quenda non supportata. Aggiorna l’app e riprova."));
 
     LibrarySnapshot snapshot;
     {
@@ -517,9 +517,9 @@ ImportedPackage read(const QUrl& from, Instant now) {
     if (manifest.version == 1 && containsRichDocuments(snapshot.notes))
         refuse("Il pacchetto contiene documenti ricchi ma dichiara un formato precedente.");
     validate(snapshot);
-    if (!manifest.createdAt.isFinite() || manifest.deckCount != snapshot.decks.size()
-        || manifest.noteCount != snapshot.notes.size() || manifest.cardCount != snapshot.cards.size()
-        || manifest.reviewCount != snapshot.reviews.size())
+    if (!manifest.createdAt.isFinite() || manifest.deckCount != snapshot.decks.size() ||
+        manifest.noteCount != snapshot.notes.size() || manifest.cardCount != snapshot.cards.size() ||
+        manifest.reviewCount != snapshot.reviews.size())
         refuse("I conteggi del pacchetto non corrispondono ai suoi contenuti.");
 
     const QStringList used = mediaIdentifiers(snapshot.notes);

@@ -49,7 +49,7 @@ inline constexpr int kMaxEntries = kMaxImages + 2;
 
 /// The "manifest.json" entry.
 struct Manifest {
-    QString format;  ///< "quenda"
+    QString format;           ///< "quenda"
     std::int64_t version = 1; ///< 2 when a note has formatted documents
     PackageKind kind = PackageKind::deck;
     Instant createdAt;

@@ -74,7 +74,8 @@ struct ZipArchive::PendingFile {
         const bool tooLittle = count == 0 && produced != declaredSize;
         if (tooMuch || tooLittle) {
             return fail(std::make_exception_ptr(PlatformError(
-                QStringLiteral("I dati del file “%1” dell’archivio ZIP non hanno la dimensione dichiarata.").arg(path))));
+                QStringLiteral("I dati del file “%1” dell’archivio ZIP non hanno la dimensione dichiarata.")
+                    .arg(path))));
         }
         produced += std::uint64_t(count);
         return count;
@@ -114,8 +115,8 @@ ZipArchive::ZipArchive(zip* archive, QString path, bool writing)
     : m_archive(archive), m_path(std::move(path)), m_writing(writing) {}
 
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept
-    : m_archive(std::exchange(other.m_archive, nullptr)), m_path(std::move(other.m_path)),
-      m_writing(other.m_writing), m_pending(std::move(other.m_pending)) {}
+    : m_archive(std::exchange(other.m_archive, nullptr)), m_path(std::move(other.m_path)), m_writing(other.m_writing),
+      m_pending(std::move(other.m_pending)) {}
 
 ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {
     if (this != &other) {
@@ -135,7 +136,9 @@ ZipArchive::~ZipArchive() {
         zip_discard(m_archive);
 }
 
-void ZipArchive::throwArchiveError() const { throw zipError(*zip_get_error(m_archive), m_path); }
+void ZipArchive::throwArchiveError() const {
+    throw zipError(*zip_get_error(m_archive), m_path);
+}
 
 static zip_t* openArchive(const QString& path, int flags) {
     zip_error_t error;
@@ -150,7 +153,8 @@ static zip_t* openArchive(const QString& path, int flags) {
     // libzip says "no such file" for a missing archive, and for a directory record whose size fields
     // defer to a zip64 field that is not there.
     if (zip_error_code_zip(&error) == ZIP_ER_NOENT && QFileInfo::exists(path))
-        throw ZipArchive::OversizedEntry(QStringLiteral("Un file dell’archivio ZIP dichiara una dimensione non valida."));
+        throw ZipArchive::OversizedEntry(
+            QStringLiteral("Un file dell’archivio ZIP dichiara una dimensione non valida."));
     if (zip_error_code_zip(&error) == ZIP_ER_NOENT)
         throw systemError(path, ENOENT);
     throw zipError(error, path);
@@ -184,9 +188,9 @@ void ZipArchive::addFile(const QString& path, std::uint64_t declaredSize, Instan
     m_pending.push_back(std::move(pending));
     const auto entry = static_cast<zip_uint64_t>(index);
     const std::int32_t method = compression == Compression::deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE;
-    if (zip_set_file_compression(m_archive, entry, method, 0) != 0
-        || zip_file_set_mtime(m_archive, entry, m_pending.back()->modifiedAt, 0) != 0
-        || zip_file_set_external_attributes(m_archive, entry, 0, ZIP_OPSYS_UNIX, kRegularFileAttributes) != 0)
+    if (zip_set_file_compression(m_archive, entry, method, 0) != 0 ||
+        zip_file_set_mtime(m_archive, entry, m_pending.back()->modifiedAt, 0) != 0 ||
+        zip_file_set_external_attributes(m_archive, entry, 0, ZIP_OPSYS_UNIX, kRegularFileAttributes) != 0)
         throwArchiveError();
 }
 
@@ -276,7 +280,8 @@ ZipArchive::Extraction ZipArchive::extract(const Entry& entry, std::uint64_t lim
             throw zipError(*zip_file_get_error(file), m_path);
         }
         if (result.size + std::uint64_t(count) > limit)
-            throw EntryTooLarge(QStringLiteral("Il file “%1” dell’archivio ZIP supera %2 byte.").arg(entry.path).arg(limit));
+            throw EntryTooLarge(
+                QStringLiteral("Il file “%1” dell’archivio ZIP supera %2 byte.").arg(entry.path).arg(limit));
         result.crc = crc32Of(result.crc, buffer.data(), count);
         result.size += std::uint64_t(count);
         consumer(QByteArrayView(buffer.data(), count));

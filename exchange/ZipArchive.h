@@ -53,8 +53,8 @@ public:
     };
 
     struct Extraction {
-        std::uint32_t crc = 0;   ///< CRC-32 of the bytes handed to the consumer
-        std::uint64_t size = 0;  ///< number of bytes handed to the consumer
+        std::uint32_t crc = 0;  ///< CRC-32 of the bytes handed to the consumer
+        std::uint64_t size = 0; ///< number of bytes handed to the consumer
     };
 
     /// Thrown by `extract` when an entry yields more bytes than the limit allows.

@@ -22,8 +22,8 @@ inline QString writeScratchFile(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("input"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size))
         std::abort();
     return path;
 }

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const Deck deck{*Uuid::fromString("0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5B"), "Mazzo", "", "book", "4F5FE7",
-                           {}, {}};
+    static const Deck deck{
+        *Uuid::fromString("0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5B"), "Mazzo", "", "book", "4F5FE7", {}, {}};
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     LibrarySnapshot snapshot;
     try {

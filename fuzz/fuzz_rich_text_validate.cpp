@@ -14,7 +14,8 @@ struct Reader {
     bool atEnd() const { return at >= size; }
     std::uint8_t byte() { return atEnd() ? 0 : data[at++]; }
     QString text() {
-        const std::size_t length = std::min<std::size_t>(std::size_t(byte()) | std::size_t(byte()) << 8, size - std::min(at, size));
+        const std::size_t length =
+            std::min<std::size_t>(std::size_t(byte()) | std::size_t(byte()) << 8, size - std::min(at, size));
         const QString result = QString::fromUtf8(reinterpret_cast<const char*>(data) + at, qsizetype(length));
         at += length;
         return result;

@@ -18,9 +18,13 @@ constexpr double kToastSeconds = 3;
 constexpr double kBackupDelaySeconds = 6;
 constexpr double kClockSeconds = 10;
 
-QuendaError unavailable() { return QuendaError::invalidContent(QStringLiteral("L’archivio non è disponibile.")); }
+QuendaError unavailable() {
+    return QuendaError::invalidContent(QStringLiteral("L’archivio non è disponibile."));
+}
 
-LibrarySnapshot emptyLibrary() { return LibrarySnapshot{.libraryID = Uuid::createRandom()}; }
+LibrarySnapshot emptyLibrary() {
+    return LibrarySnapshot{.libraryID = Uuid::createRandom()};
+}
 
 } // namespace
 
@@ -55,13 +59,13 @@ QString AppModel::defaultRootDirectory() {
     const QString fromEnvironment = qEnvironmentVariable("QUENDA_DATA_DIR");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Quenda"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Quenda"));
 }
 
 // Properties
 
-template <typename T>
-static bool assign(T& field, const T& value) {
+template <typename T> static bool assign(T& field, const T& value) {
     if (field == value)
         return false;
     field = value;
@@ -94,7 +98,9 @@ void AppModel::setErrorMessage(const std::optional<QString>& message) {
     if (assign(m_errorMessage, message))
         emit errorMessageChanged();
 }
-void AppModel::clearErrorMessage() { setErrorMessage(std::nullopt); }
+void AppModel::clearErrorMessage() {
+    setErrorMessage(std::nullopt);
+}
 void AppModel::setStartupError(const std::optional<QString>& message) {
     if (assign(m_startupError, message))
         emit startupErrorChanged();
@@ -107,7 +113,9 @@ void AppModel::setPendingImport(const std::optional<ImportRequest>& request) {
     if (assign(m_pendingImport, request))
         emit pendingImportChanged();
 }
-void AppModel::dismissImport() { setPendingImport(std::nullopt); }
+void AppModel::dismissImport() {
+    setPendingImport(std::nullopt);
+}
 void AppModel::setLastBackup(const std::optional<Instant>& date) {
     if (assign(m_lastBackup, date))
         emit lastBackupChanged();
@@ -123,7 +131,9 @@ void AppModel::setCurrentDate(Instant date) {
 
 // Start-up and reload
 
-QFuture<void> AppModel::start() { return startTask(); }
+QFuture<void> AppModel::start() {
+    return startTask();
+}
 
 Task<void> AppModel::startTask() {
     if (m_isStarting || m_repository)
@@ -341,8 +351,13 @@ Task<void> AppModel::savePreferencesSteps(StudyPreferences preferences) {
 
 QFuture<bool> AppModel::addExampleDeck() {
     const Instant now = m_clock.now();
-    const Deck deck{Uuid::createRandom(), QStringLiteral("Piccole scoperte"), QStringLiteral("Sei idee per provare Quenda"),
-                    QStringLiteral("sparkle"), QStringLiteral("4F5FE7"), now, now};
+    const Deck deck{Uuid::createRandom(),
+                    QStringLiteral("Piccole scoperte"),
+                    QStringLiteral("Sei idee per provare Quenda"),
+                    QStringLiteral("sparkle"),
+                    QStringLiteral("4F5FE7"),
+                    now,
+                    now};
     const struct {
         NoteKind kind;
         const char16_t* front;
@@ -393,7 +408,9 @@ void AppModel::observeClock() {
     tickClock();
 }
 
-void AppModel::stopObservingClock() { m_clockTimer.cancel(); }
+void AppModel::stopObservingClock() {
+    m_clockTimer.cancel();
+}
 
 void AppModel::tickClock() {
     setCurrentDate(m_clock.now());
@@ -427,8 +444,8 @@ Task<void> AppModel::writeAutomaticBackup(quint64 revision, CancellationToken to
     std::exception_ptr failure;
     std::optional<Instant> written;
     try {
-        written = co_await on(this, m_backupService.writeAutomatic(m_library, revision, m_clock.now(),
-                                                                   m_clock.timeZone(), token));
+        written = co_await on(
+            this, m_backupService.writeAutomatic(m_library, revision, m_clock.now(), m_clock.timeZone(), token));
     } catch (const OperationCancelled&) {
         co_return;
     } catch (...) {

@@ -18,7 +18,9 @@ namespace {
 
 constexpr qint64 kMaximumTextFileBytes = 33554432; // 32 MiB
 
-QFuture<bool> refused() { return QtFuture::makeReadyFuture(false); }
+QFuture<bool> refused() {
+    return QtFuture::makeReadyFuture(false);
+}
 
 bool isDelimitedText(const QUrl& url) {
     const QString extension = QFileInfo(url.path()).suffix().toLower();
@@ -36,8 +38,8 @@ QString decodeUtf8(const QByteArray& data) {
 } // namespace
 
 QByteArray AppModel::readBoundedFile(const QUrl& url, qint64 maximumSize) {
-    const QuendaError refusal = QuendaError::invalidContent(
-        QStringLiteral("Il file non è valido o supera %1 MB.").arg(maximumSize / 1048576));
+    const QuendaError refusal =
+        QuendaError::invalidContent(QStringLiteral("Il file non è valido o supera %1 MB.").arg(maximumSize / 1048576));
     const QFileInfo info(url.toLocalFile());
     if (!url.isLocalFile() || !info.exists() || !info.isFile() || info.size() <= 0 || info.size() > maximumSize)
         throw refusal;
@@ -73,12 +75,12 @@ Task<void> AppModel::prepareImportSteps(QUrl url) {
             }
         const Instant now = m_clock.now();
         if (!target)
-            target = Deck{Uuid::createRandom(), deckName, {}, QStringLiteral("square.stack.3d.up"),
-                          QStringLiteral("4F5FE7"), now, now};
+            target = Deck{Uuid::createRandom(),     deckName, {}, QStringLiteral("square.stack.3d.up"),
+                          QStringLiteral("4F5FE7"), now,      now};
         auto work = runInBackground([url, deck = *target, now] {
-                                  const QString text = decodeUtf8(readBoundedFile(url, kMaximumTextFileBytes));
-                                  return ImportedPackage{PackageKind::deck, CSVExchange::read(text, deck, now), {}};
-                              });
+            const QString text = decodeUtf8(readBoundedFile(url, kMaximumTextFileBytes));
+            return ImportedPackage{PackageKind::deck, CSVExchange::read(text, deck, now), {}};
+        });
         package = co_await on(this, std::move(work));
     } else {
         auto work = runInBackground([url, now = m_clock.now()] { return QuendaPackage::read(url, now); });
@@ -104,8 +106,8 @@ Task<void> AppModel::applyImportSteps(ImportRequest request, bool replace) {
     if (!m_library.decks.isEmpty())
         co_await on(this, m_backupService.writeBeforeImport(m_library, m_clock.now()));
     auto work = runInBackground([media = request.package.media, directory = m_mediaDirectory] {
-                    MediaStore::importPackageAttachments(media, directory);
-                });
+        MediaStore::importPackageAttachments(media, directory);
+    });
     co_await on(this, std::move(work));
     co_await on(this, repository().importLibrary(request.package.snapshot, replace, m_clock.now()));
     co_await on(this, reload());
@@ -133,8 +135,8 @@ QFuture<bool> AppModel::exportBackup() {
 QFuture<bool> AppModel::exportPackage(LibrarySnapshot snapshot, PackageKind kind, const QString& filename) {
     if (!m_fileDialogs)
         return refused();
-    const QString title = kind == PackageKind::backup ? QStringLiteral("Esporta un backup completo")
-                                                      : QStringLiteral("Condividi mazzo");
+    const QString title =
+        kind == PackageKind::backup ? QStringLiteral("Esporta un backup completo") : QStringLiteral("Condividi mazzo");
     const std::optional<QUrl> location = m_fileDialogs->chooseSaveLocation({filename, title, {}});
     if (!location)
         return refused();
@@ -145,9 +147,7 @@ QFuture<bool> AppModel::exportPackage(LibrarySnapshot snapshot, PackageKind kind
 
 Task<void> AppModel::exportPackageSteps(LibrarySnapshot snapshot, PackageKind kind, QUrl location) {
     auto work = runInBackground([snapshot = std::move(snapshot), kind, location, media = m_mediaDirectory,
-                                 now = m_clock.now()] {
-                    QuendaPackage::write(snapshot, kind, media, location, now);
-                });
+                                 now = m_clock.now()] { QuendaPackage::write(snapshot, kind, media, location, now); });
     co_await on(this, std::move(work));
     notify(QStringLiteral("File esportato"));
 }
@@ -156,7 +156,8 @@ QFuture<bool> AppModel::exportCSV(const Deck& deck) {
     if (!m_fileDialogs)
         return refused();
     const std::optional<QUrl> location = m_fileDialogs->chooseSaveLocation(
-        {deck.name + QStringLiteral(".csv"), {},
+        {deck.name + QStringLiteral(".csv"),
+         {},
          QStringLiteral("CSV è un formato di testo parziale: non include immagini, formattazione e progressi. Per "
                         "conservarli, e per le carte cloze con formule, usa un file Quenda.")});
     if (!location)
@@ -170,10 +171,10 @@ QFuture<bool> AppModel::exportCSV(const Deck& deck) {
 
 Task<void> AppModel::exportCSVSteps(QList<Note> notes, QUrl location) {
     auto work = runInBackground([notes = std::move(notes), location] {
-                    if (!location.isLocalFile())
-                        throw QuendaError::invalidContent(QStringLiteral("Scegli una destinazione locale per il file."));
-                    DurableFile::replace(location.toLocalFile(), CSVExchange::write(notes).toUtf8());
-                });
+        if (!location.isLocalFile())
+            throw QuendaError::invalidContent(QStringLiteral("Scegli una destinazione locale per il file."));
+        DurableFile::replace(location.toLocalFile(), CSVExchange::write(notes).toUtf8());
+    });
     co_await on(this, std::move(work));
     notify(QStringLiteral("CSV esportato"));
 }

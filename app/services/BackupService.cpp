@@ -41,7 +41,7 @@ bool BackupService::isPreImportBackupName(const QString& name) {
 }
 
 QFuture<std::optional<Instant>> BackupService::writeAutomatic(LibrarySnapshot snapshot, quint64 revision, Instant now,
-                                                             QTimeZone zone, CancellationToken token) {
+                                                              QTimeZone zone, CancellationToken token) {
     return m_worker.submit([this, snapshot = std::move(snapshot), revision, now, zone, token] {
         token.check();
         if (revision < m_newestAutomaticRevision)
@@ -60,8 +60,7 @@ QFuture<QString> BackupService::writeBeforeImport(LibrarySnapshot snapshot, Inst
     return m_worker.submit([this, snapshot = std::move(snapshot), now, token] {
         token.check();
         LocalFiles::createFolders(m_directory);
-        const QString timestamp =
-            dateTime(now, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
+        const QString timestamp = dateTime(now, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"));
         const QString name = kPreImportPrefix + timestamp + u'-' + Uuid::createRandom().toString() + kExtension;
         write(snapshot, name, now);
         prune(kPreImportBackupsKept, &isPreImportBackupName);
@@ -75,7 +74,8 @@ void BackupService::write(const LibrarySnapshot& snapshot, const QString& name, 
 }
 
 void BackupService::prune(int limit, bool (*matching)(const QString&)) const {
-    const QFileInfoList entries = QDir(m_directory).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    const QFileInfoList entries =
+        QDir(m_directory).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     QStringList names;
     for (const QFileInfo& entry : entries) {
         if (entry.isHidden() || !matching(entry.fileName()))

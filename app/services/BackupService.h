@@ -38,7 +38,7 @@ public:
     /// unless `revision` is older than the newest revision written so far (then nothing is written and
     /// the result is absent). Returns `now` when a file was written.
     QFuture<std::optional<Instant>> writeAutomatic(LibrarySnapshot snapshot, quint64 revision, Instant now,
-                                                  QTimeZone zone, CancellationToken token = {});
+                                                   QTimeZone zone, CancellationToken token = {});
 
     /// Writes a new pre-import backup named from `now` in UTC and a random identifier; returns its path.
     QFuture<QString> writeBeforeImport(LibrarySnapshot snapshot, Instant now, CancellationToken token = {});

@@ -12,7 +12,9 @@ void ClockTimer::cancel() {
     }
 }
 
-bool ClockTimer::isActive() const { return m_state && !m_state->done; }
+bool ClockTimer::isActive() const {
+    return m_state && !m_state->done;
+}
 
 ClockTimer Clock::startTimer(double seconds, QObject* context, std::function<void()> action) {
     auto state = std::make_shared<ClockTimer::State>();
@@ -32,9 +34,7 @@ namespace {
 
 class SystemClock final : public Clock {
 public:
-    Instant now() const override {
-        return Instant::fromUnixMilliseconds(double(QDateTime::currentMSecsSinceEpoch()));
-    }
+    Instant now() const override { return Instant::fromUnixMilliseconds(double(QDateTime::currentMSecsSinceEpoch())); }
     QTimeZone timeZone() const override { return QTimeZone::systemTimeZone(); }
 
 protected:

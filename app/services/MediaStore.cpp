@@ -12,7 +12,9 @@
 
 namespace {
 
-QuendaError refused(const char16_t* message) { return QuendaError::invalidContent(QString::fromUtf16(message)); }
+QuendaError refused(const char16_t* message) {
+    return QuendaError::invalidContent(QString::fromUtf16(message));
+}
 
 const char16_t kInvalidImage[] = u"Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB.";
 

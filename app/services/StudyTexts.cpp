@@ -12,5 +12,7 @@ QString StudyTexts::intervalText(const std::optional<Instant>& date, Instant now
     if (seconds < 86400)
         return QStringLiteral("tra %1 ore").arg(qint64(std::round(seconds / 3600)));
     const double days = std::round(seconds / 86400);
-    return QStringLiteral("tra %1 %2").arg(qint64(days)).arg(days == 1 ? QStringLiteral("giorno") : QStringLiteral("giorni"));
+    return QStringLiteral("tra %1 %2")
+        .arg(qint64(days))
+        .arg(days == 1 ? QStringLiteral("giorno") : QStringLiteral("giorni"));
 }

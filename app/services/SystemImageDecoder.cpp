@@ -12,7 +12,9 @@
 namespace {
 
 // HEIF containers start with an ISO base media "ftyp" box; Qt has no reader for them here.
-bool looksLikeHeif(const QByteArray& data) { return data.size() >= 12 && data.mid(4, 4) == "ftyp"; }
+bool looksLikeHeif(const QByteArray& data) {
+    return data.size() >= 12 && data.mid(4, 4) == "ftyp";
+}
 
 QString heifExtension(const QByteArray& data) {
     switch (heif_main_brand(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<int>(data.size()))) {

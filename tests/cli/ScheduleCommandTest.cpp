@@ -13,14 +13,15 @@ namespace {
 const QByteArray kNewCard = R"({"due":1735732800000,"stability":0,"difficulty":0,"elapsedDays":0,"scheduledDays":0,)"
                             R"("learningSteps":0,"reps":0,"lapses":0,"stage":0})";
 
-QByteArray request(const QByteArray& card, const QByteArray& rest) { return "{\"card\":" + card + "," + rest + "}"; }
+QByteArray request(const QByteArray& card, const QByteArray& rest) {
+    return "{\"card\":" + card + "," + rest + "}";
+}
 
 } // namespace
 
 TEST(ScheduleCommandTest, AnswersEveryLineWithAStateOrAnError) {
     const QByteArray input =
-        request(kNewCard, R"("now":1735732800000,"grade":3,"retention":0.9)") + "\n" +
-        "this is not json\n" +
+        request(kNewCard, R"("now":1735732800000,"grade":3,"retention":0.9)") + "\n" + "this is not json\n" +
         request(kNewCard, R"("now":1735732800000,"grade":3,"retention":1)") + "\n" +
         request(kNewCard, R"("now":1735732800000,"grade":5,"retention":0.9)") + "\n" +
         request(R"({"due":0,"stability":0})", R"("now":0,"grade":1,"retention":0.9)") + "\r\n" +
@@ -36,8 +37,9 @@ TEST(ScheduleCommandTest, AnswersEveryLineWithAStateOrAnError) {
                         R"("scheduledDays":0,"learningSteps":1,"reps":1,"lapses":0,"stage":1,)"
                         R"("lastReview":1735732800000})");
     EXPECT_EQ(lines[1], R"({"error":"not valid JSON"})");
-    EXPECT_EQ(QString::fromUtf8(lines[2]),
-              QStringLiteral(R"({"error":"L’obiettivo di ricordo deve essere compreso fra 0 e 100%, estremi esclusi."})"));
+    EXPECT_EQ(
+        QString::fromUtf8(lines[2]),
+        QStringLiteral(R"({"error":"L’obiettivo di ricordo deve essere compreso fra 0 e 100%, estremi esclusi."})"));
     EXPECT_EQ(lines[3], R"({"error":"\"grade\" is not an integer from 1 to 4"})");
     EXPECT_TRUE(lines[4].startsWith(R"({"error":"card: )")) << lines[4].toStdString();
     EXPECT_EQ(lines[5], R"({"due":1735736760000,"stability":2.3065,"difficulty":4.75285849,"elapsedDays":0,)"

@@ -110,7 +110,11 @@ TEST(TransferCommandsTest, ImageAddPrintsNoDecoderWarnings) {
     ASSERT_FALSE(jpeg.isEmpty());
     // A comment chunk whose checksum is wrong: libpng skips it with a warning.
     QByteArray damagedComment = png;
-    damagedComment.insert(33, QByteArray("\x00\x00\x00\x0c" "tEXtComment\x00" "ciao" "\x00\x00\x00\x00", 24));
+    damagedComment.insert(33, QByteArray("\x00\x00\x00\x0c"
+                                         "tEXtComment\x00"
+                                         "ciao"
+                                         "\x00\x00\x00\x00",
+                                         24));
     const struct {
         const char* file;
         QByteArray bytes;

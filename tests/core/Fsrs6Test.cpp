@@ -16,7 +16,9 @@ constexpr std::int64_t kMinute = Fsrs6::kMinuteMs;
 constexpr std::int64_t kHour = 60 * kMinute;
 constexpr std::int64_t kDay = Fsrs6::kDayMs;
 
-Card newCard() { return Card{.dueMs = kT0}; }
+Card newCard() {
+    return Card{.dueMs = kT0};
+}
 
 // One row of the hand-checked examples: the input is a new card (`input` -1) or the output of an
 // earlier row, reviewed at `now` with `grade`.
@@ -125,7 +127,7 @@ TEST(Fsrs6Test, ReviewIntervalsAtTheMaximumStayOrdered) {
 }
 
 TEST(Fsrs6Test, IntervalModifierPerRetention) {
-    const std::pair<double, double> cases[] = {{0.9, 1},           {0.7, 9.28791122}, {0.8, 3.3159598},
+    const std::pair<double, double> cases[] = {{0.9, 1},           {0.7, 9.28791122},  {0.8, 3.3159598},
                                                {0.85, 1.90642614}, {0.95, 0.40255869}, {0.97, 0.22276844}};
     for (auto [retention, modifier] : cases)
         EXPECT_EQ(Scheduler(retention).intervalModifier(), modifier) << retention;

@@ -11,11 +11,20 @@ TEST(MediaIdentifierTest, AcceptsOnlyLowerCaseDigestWithImageExtension) {
         QString text;
         bool valid;
     } cases[] = {
-        {kHash + ".png", true},          {kHash + ".jpeg", true},        {kHash + ".tif", true},
-        {kHash + ".webp", true},         {kHash + ".PNG", false},        {kHash.toUpper() + ".png", false},
-        {kHash.left(63) + ".png", false}, {kHash + "0.png", false},      {kHash + ".bmp", false},
-        {kHash + ".png\n", false},       {"../" + kHash + ".png", false}, {kHash + "/.png", false},
-        {kHash, false},                  {QString(), false},
+        {kHash + ".png", true},
+        {kHash + ".jpeg", true},
+        {kHash + ".tif", true},
+        {kHash + ".webp", true},
+        {kHash + ".PNG", false},
+        {kHash.toUpper() + ".png", false},
+        {kHash.left(63) + ".png", false},
+        {kHash + "0.png", false},
+        {kHash + ".bmp", false},
+        {kHash + ".png\n", false},
+        {"../" + kHash + ".png", false},
+        {kHash + "/.png", false},
+        {kHash, false},
+        {QString(), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MediaIdentifier::isValid(c.text), c.valid) << c.text.toStdString();

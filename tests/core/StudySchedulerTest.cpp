@@ -1,5 +1,5 @@
-#include "core/QuendaError.h"
 #include "core/StudyScheduler.h"
+#include "core/QuendaError.h"
 
 #include <gtest/gtest.h>
 

@@ -41,11 +41,11 @@ TEST(CSVExchangeTest, DelimiterIsTheMostFrequentOutsideQuotesInTheFirstRecord) {
         char16_t delimiter;
     };
     const Case cases[] = {
-        {"a\t\tb,,c\nx,y,z,w", u'\t'},      // ties favour tab, later lines do not count
-        {"a,b;c,d", u','},                  // comma beats semicolon on count
+        {"a\t\tb,,c\nx,y,z,w", u'\t'}, // ties favour tab, later lines do not count
+        {"a,b;c,d", u','},             // comma beats semicolon on count
         {"a;b;c,d", u';'},
-        {"\"a;b;c\",d", u','},              // quoted delimiters do not count
-        {"\"x\ny;;;\",d\nz", u','},         // the first record goes on past a quoted line break
+        {"\"a;b;c\",d", u','},      // quoted delimiters do not count
+        {"\"x\ny;;;\",d\nz", u','}, // the first record goes on past a quoted line break
         {"plain", u'\t'},
         {"a,b\r;;;;", u','},
     };
@@ -91,7 +91,9 @@ TEST(CSVExchangeTest, QuoteErrorsNameThePhysicalLine) {
 }
 
 TEST(CSVExchangeTest, SemicolonHeaderInItalian) {
-    const LibrarySnapshot snapshot = read("\xEF\xBB\xBF" "Domanda;Risposta\ncasa;house\n", kDeck, kNow);
+    const LibrarySnapshot snapshot = read("\xEF\xBB\xBF"
+                                          "Domanda;Risposta\ncasa;house\n",
+                                          kDeck, kNow);
     ASSERT_EQ(snapshot.notes.size(), 1);
     const Note& note = snapshot.notes[0];
     EXPECT_EQ(note.front, "casa");
@@ -185,19 +187,27 @@ TEST(CSVExchangeTest, SizeAndRecordLimits) {
 }
 
 TEST(CSVExchangeTest, WriteQuotesEveryFieldAndReadsBack) {
-    Note plain{.id = *Uuid::fromString("0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5E"), .deckID = kDeck.id,
-               .kind = NoteKind::reversed, .front = "Il \"Duomo\"", .back = "Milano,\nItalia"};
+    Note plain{.id = *Uuid::fromString("0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5E"),
+               .deckID = kDeck.id,
+               .kind = NoteKind::reversed,
+               .front = "Il \"Duomo\"",
+               .back = "Milano,\nItalia"};
     plain.tags = {"arte", "città"};
-    Note formatted{.id = *Uuid::fromString("0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5F"), .deckID = kDeck.id,
-                   .kind = NoteKind::basic, .front = "link", .back = "b"};
+    Note formatted{.id = *Uuid::fromString("0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5F"),
+                   .deckID = kDeck.id,
+                   .kind = NoteKind::basic,
+                   .front = "link",
+                   .back = "b"};
     formatted.frontDocument = RichTextDocument{{RichTextRun{.text = "link", .link = "https://example.com"}}};
 
     const QString text = write({plain, formatted});
     EXPECT_EQ(text, "front,back,tags,type,id\r\n"
                     "\"Il \"\"Duomo\"\"\",\"Milano,\nItalia\",\"arte;città\",\"reversed\","
                     "\"0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5E\"\r\n"
-                    "\"" + formatted.frontDocument->exportText() + "\",\"b\",\"\",\"basic\","
-                    "\"0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5F\"\r\n");
+                    "\"" +
+                        formatted.frontDocument->exportText() +
+                        "\",\"b\",\"\",\"basic\","
+                        "\"0F2B6C1E-3A4D-4E5F-8A9B-0C1D2E3F4A5F\"\r\n");
 
     const LibrarySnapshot back = read(text, kDeck, kNow);
     ASSERT_EQ(back.notes.size(), 2);

@@ -64,9 +64,7 @@ protected:
         return errorOf([&] { QuendaPackage::read(url, kNow); });
     }
 
-    QStringList leftovers() const {
-        return QDir(m_dir.path()).entryList({".quenda-*"}, QDir::Files | QDir::Hidden);
-    }
+    QStringList leftovers() const { return QDir(m_dir.path()).entryList({".quenda-*"}, QDir::Files | QDir::Hidden); }
 
     QTemporaryDir m_dir;
     QString m_mediaDirectory;
@@ -177,7 +175,12 @@ TEST_F(QuendaPackageTest, WriteRefusesInvalidLibraries) {
          "Il testo di una carta non corrisponde al suo documento formattato."},
         {"missing cloze card", [](auto& s) { s.cards.removeLast(); },
          "Gli esercizi di una carta non corrispondono al suo contenuto."},
-        {"extra ordinal", [](auto& s) { s.cards.append(s.cards[0]); s.cards.last().id = id(98); s.cards.last().ordinal = 1; },
+        {"extra ordinal",
+         [](auto& s) {
+             s.cards.append(s.cards[0]);
+             s.cards.last().id = id(98);
+             s.cards.last().ordinal = 1;
+         },
          "Gli esercizi di una carta non corrispondono al suo contenuto."},
         {"card in the wrong deck", [](auto& s) { s.cards[0].deckID = id(11); },
          "Un esercizio fa riferimento a un contenuto mancante."},
@@ -327,23 +330,32 @@ TEST_F(QuendaPackageTest, ReadRefusesHostileEntriesBeforeExtracting) {
         const char* message;
     };
     const std::vector<Case> cases{
-        {"directory", withExtra({.name = "media/", .data = ""}), "Il pacchetto contiene un tipo di file non consentito."},
-        {"symbolic link", withExtra({.name = "library.json", .data = "/etc/passwd", .externalAttributes = kSymbolicLink}, true),
+        {"directory", withExtra({.name = "media/", .data = ""}),
+         "Il pacchetto contiene un tipo di file non consentito."},
+        {"symbolic link",
+         withExtra({.name = "library.json", .data = "/etc/passwd", .externalAttributes = kSymbolicLink}, true),
          "Il pacchetto contiene un tipo di file non consentito."},
         {"parent", withExtra({.name = "../x", .data = "x"}), "Il pacchetto contiene percorsi non consentiti."},
-        {"absolute", withExtra({.name = "/library.json", .data = "x"}), "Il pacchetto contiene percorsi non consentiti."},
-        {"backslash", withExtra({.name = "media\\x.png", .data = "x"}), "Il pacchetto contiene percorsi non consentiti."},
-        {"other file", withExtra({.name = "readme.txt", .data = "x"}), "Il pacchetto contiene percorsi non consentiti."},
+        {"absolute", withExtra({.name = "/library.json", .data = "x"}),
+         "Il pacchetto contiene percorsi non consentiti."},
+        {"backslash", withExtra({.name = "media\\x.png", .data = "x"}),
+         "Il pacchetto contiene percorsi non consentiti."},
+        {"other file", withExtra({.name = "readme.txt", .data = "x"}),
+         "Il pacchetto contiene percorsi non consentiti."},
         {"dot dot in media", withExtra({.name = "media/../library.json", .data = "x"}),
          "Il nome di un’immagine nel pacchetto non è valido."},
         {"upper-case identifier", withExtra({.name = upper, .data = "x"}),
          "Il nome di un’immagine nel pacchetto non è valido."},
-        {"duplicate manifest", withExtra({.name = "manifest.json", .data = "{}"}), "Il pacchetto contiene file duplicati."},
+        {"duplicate manifest", withExtra({.name = "manifest.json", .data = "{}"}),
+         "Il pacchetto contiene file duplicati."},
         {"manifest declared at 65537", withExtra({.name = "manifest.json", .data = "{}", .declaredSize = 65'537}, true),
          "Un file nel pacchetto supera il limite consentito."},
-        {"image declared above 32 MiB", withExtra({.name = ("media/" + image("big").identifier).toUtf8(), .data = "x", .declaredSize = (32u << 20) + 1}),
+        {"image declared above 32 MiB",
+         withExtra(
+             {.name = ("media/" + image("big").identifier).toUtf8(), .data = "x", .declaredSize = (32u << 20) + 1}),
          "Un file nel pacchetto supera il limite consentito."},
-        {"image declared at 4 GiB without zip64", withExtra({.name = ("media/" + image("big").identifier).toUtf8(), .data = "x", .declaredSize = 0xffffffffu}),
+        {"image declared at 4 GiB without zip64",
+         withExtra({.name = ("media/" + image("big").identifier).toUtf8(), .data = "x", .declaredSize = 0xffffffffu}),
          "Un file nel pacchetto supera il limite consentito."},
         {"missing library", buildZip({{.name = "manifest.json", .data = valid.entries[0].second}}),
          "Questo file non contiene un pacchetto Quenda completo."},
@@ -356,7 +368,8 @@ TEST_F(QuendaPackageTest, ReadRefusesHostileEntriesBeforeExtracting) {
     // Nine images each declared at 32 MiB: more than 256 MiB in total, although the file is tiny.
     QList<RawEntry> heavy;
     for (int i = 0; i < 9; ++i)
-        heavy.append({.name = ("media/" + image(QByteArray::number(i)).identifier).toUtf8(), .data = "x",
+        heavy.append({.name = ("media/" + image(QByteArray::number(i)).identifier).toUtf8(),
+                      .data = "x",
                       .declaredSize = 32u << 20});
     EXPECT_EQ(readError(buildZip(heavy)), invalid("Il contenuto del pacchetto supera 256 MB."));
 }
@@ -393,8 +406,7 @@ TEST_F(QuendaPackageTest, ReadRefusesInconsistentContent) {
     const std::vector<Case> cases{
         {"manifest not JSON", [](Parts& p) { p["manifest.json"] = "{\"format\":"; },
          invalid("Il manifest del pacchetto non è leggibile.")},
-        {"manifest without a key",
-         [](Parts& p) { p["manifest.json"].replace("\"mediaCount\":2,", ""); },
+        {"manifest without a key", [](Parts& p) { p["manifest.json"].replace("\"mediaCount\":2,", ""); },
          invalid("Il manifest del pacchetto non è leggibile.")},
         {"manifest with an unknown kind", [](Parts& p) { p["manifest.json"].replace("\"backup\"", "\"all\""); },
          invalid("Il manifest del pacchetto non è leggibile.")},

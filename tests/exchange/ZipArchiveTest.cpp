@@ -90,7 +90,8 @@ TEST_F(ZipArchiveTest, WrittenEntriesReadBackInOrderWithSizesAndCRC) {
     for (qsizetype at = file.indexOf("PK\x01\x02"); at >= 0; at = file.indexOf("PK\x01\x02", at + 4)) {
         ++directoryRecords;
         EXPECT_EQ(std::uint8_t(file[at + 5]), 3) << "made by Unix";
-        const auto attributes = std::uint32_t(std::uint8_t(file[at + 40])) | std::uint32_t(std::uint8_t(file[at + 41])) << 8;
+        const auto attributes = std::uint32_t(std::uint8_t(file[at + 40])) | std::uint32_t(std::uint8_t(file[at + 41]))
+                                                                                 << 8;
         EXPECT_EQ(attributes, 0100644u);
     }
     EXPECT_EQ(directoryRecords, 4);
@@ -122,12 +123,13 @@ TEST_F(ZipArchiveTest, ProviderThatBreaksItsDeclaredSizeFailsTheCommitAndWritesN
         const QByteArray data(actual, 'a');
         ZipArchive archive = ZipArchive::create(path);
         std::int64_t offset = 0;
-        archive.addFile("x", 100, Instant(), ZipArchive::Compression::deflate, [&](char* buffer, std::int64_t capacity) {
-            const std::int64_t count = std::min<std::int64_t>(capacity, data.size() - offset);
-            std::copy_n(data.constData() + offset, count, buffer);
-            offset += count;
-            return count;
-        });
+        archive.addFile("x", 100, Instant(), ZipArchive::Compression::deflate,
+                        [&](char* buffer, std::int64_t capacity) {
+                            const std::int64_t count = std::min<std::int64_t>(capacity, data.size() - offset);
+                            std::copy_n(data.constData() + offset, count, buffer);
+                            offset += count;
+                            return count;
+                        });
         EXPECT_THROW(archive.commit(), PlatformError);
         EXPECT_FALSE(QFileInfo::exists(path));
     }
@@ -137,9 +139,8 @@ TEST_F(ZipArchiveTest, ProviderThatBreaksItsDeclaredSizeFailsTheCommitAndWritesN
 TEST_F(ZipArchiveTest, ProviderErrorPropagatesUnchanged) {
     const QString path = pathOf("failing.zip");
     ZipArchive archive = ZipArchive::create(path);
-    archive.addFile("x", 10, Instant(), ZipArchive::Compression::stored, [](char*, std::int64_t) -> std::int64_t {
-        throw QuendaError::invalidContent("fermato");
-    });
+    archive.addFile("x", 10, Instant(), ZipArchive::Compression::stored,
+                    [](char*, std::int64_t) -> std::int64_t { throw QuendaError::invalidContent("fermato"); });
     try {
         archive.commit();
         FAIL() << "commit succeeded";

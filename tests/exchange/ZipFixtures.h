@@ -35,8 +35,8 @@ struct RawEntry {
 };
 
 inline std::uint32_t crcOf(const QByteArray& data) {
-    return std::uint32_t(::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.constData()),
-                                 uInt(data.size())));
+    return std::uint32_t(
+        ::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
 }
 
 /// Raw deflate (no zlib header), as stored in ZIP entries. `flush` Z_FULL_FLUSH leaves the stream open

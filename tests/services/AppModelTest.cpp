@@ -3,8 +3,8 @@
 #include "core/CardFactory.h"
 #include "persistence/SQLiteLibraryRepository.h"
 #include "support/FutureFailures.h"
-#include "support/QtPrinters.h"
 #include "support/Futures.h"
+#include "support/QtPrinters.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 
@@ -19,8 +19,13 @@
 namespace {
 
 Note basicNote(const Uuid& deckID, const QString& front, const QString& back, Instant at) {
-    return Note{.id = Uuid::createRandom(), .deckID = deckID, .kind = NoteKind::basic, .front = front, .back = back,
-                .createdAt = at, .updatedAt = at};
+    return Note{.id = Uuid::createRandom(),
+                .deckID = deckID,
+                .kind = NoteKind::basic,
+                .front = front,
+                .back = back,
+                .createdAt = at,
+                .updatedAt = at};
 }
 
 class AppModelTest : public ::testing::Test {
@@ -38,8 +43,8 @@ protected:
     bool act(QFuture<bool> action) { return waitFor(action).result(); }
 
     Deck addDeck(const QString& name = QStringLiteral("Storia")) {
-        const Deck deck{Uuid::createRandom(), name, {}, QStringLiteral("book"), QStringLiteral("4F5FE7"), clock.now(),
-                        clock.now()};
+        const Deck deck{Uuid::createRandom(),     name,        {},         QStringLiteral("book"),
+                        QStringLiteral("4F5FE7"), clock.now(), clock.now()};
         EXPECT_TRUE(act(model->saveDeck(deck)));
         return deck;
     }
@@ -57,9 +62,7 @@ protected:
                 cards.append(card);
         return cards;
     }
-    QStringList backups() const {
-        return QDir(model->backupDirectory()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList backups() const { return QDir(model->backupDirectory()).entryList(QDir::Files, QDir::Name); }
 };
 
 } // namespace

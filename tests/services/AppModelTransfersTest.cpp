@@ -145,12 +145,14 @@ TEST_F(AppModelTransfersTest, ExportedDeckAndBackupRoundTrip) {
     ASSERT_TRUE(act(model.exportBackup()));
     EXPECT_EQ(dialogs.saved.last().suggestedName, QStringLiteral("Quenda-backup.quenda"));
 
-    const ImportedPackage deckPackage = QuendaPackage::read(QUrl::fromLocalFile(files.filePath("mazzo.quenda")), clock.now());
+    const ImportedPackage deckPackage =
+        QuendaPackage::read(QUrl::fromLocalFile(files.filePath("mazzo.quenda")), clock.now());
     EXPECT_EQ(deckPackage.snapshot.decks, QList<Deck>{sample});
     EXPECT_EQ(deckPackage.snapshot.notes.size(), 5);
     EXPECT_EQ(deckPackage.snapshot.cards.size(), 6);
     EXPECT_TRUE(deckPackage.snapshot.reviews.isEmpty());
-    const ImportedPackage backup = QuendaPackage::read(QUrl::fromLocalFile(files.filePath("tutto.quenda")), clock.now());
+    const ImportedPackage backup =
+        QuendaPackage::read(QUrl::fromLocalFile(files.filePath("tutto.quenda")), clock.now());
     EXPECT_EQ(backup.snapshot.decks.size(), 2);
     EXPECT_EQ(backup.snapshot.reviews.size(), 1);
 
@@ -233,8 +235,14 @@ TEST_F(AppModelTransfersTest, ARefusedImageKeepsTheLibraryAndThePendingImport) {
     image.close();
     const Instant now = clock.now();
     const Deck deck{Uuid::createRandom(), "Con immagine", {}, "photo", "4F5FE7", now, now};
-    Note note{.id = Uuid::createRandom(), .deckID = deck.id, .kind = NoteKind::basic, .front = "Che cos’è?",
-              .back = "Un’immagine", .imageID = identifier, .createdAt = now, .updatedAt = now};
+    Note note{.id = Uuid::createRandom(),
+              .deckID = deck.id,
+              .kind = NoteKind::basic,
+              .front = "Che cos’è?",
+              .back = "Un’immagine",
+              .imageID = identifier,
+              .createdAt = now,
+              .updatedAt = now};
     const Flashcard card{Uuid::createRandom(), note.id, deck.id, 0, MemoryState::newCard(now), false};
     const QUrl package = QUrl::fromLocalFile(files.filePath("immagine.quenda"));
     QuendaPackage::write(LibrarySnapshot{Uuid::createRandom(), {deck}, {note}, {card}, {}, {}}, PackageKind::deck,

@@ -61,8 +61,9 @@ TEST_F(BackupServiceTest, AFailedRewriteKeepsTheDaysEarlierBackup) {
     automatic(libraryWithDeck("Prima"), 1, at("2025-03-14T08:00:00Z"));
     FailingFileSystem failingRename(2);
     BackupService failing(folder, root.filePath(QStringLiteral("Media")), failingRename);
-    EXPECT_THROW(failing.writeAutomatic(libraryWithDeck("Seconda"), 2, at("2025-03-14T18:00:00Z"), rome).waitForFinished(),
-                 PlatformError);
+    EXPECT_THROW(
+        failing.writeAutomatic(libraryWithDeck("Seconda"), 2, at("2025-03-14T18:00:00Z"), rome).waitForFinished(),
+        PlatformError);
     EXPECT_EQ(files(), QStringList{"Quenda-2025-03-14.quenda"});
     EXPECT_EQ(readBack("Quenda-2025-03-14.quenda").decks.first().name, QStringLiteral("Prima"));
 }
@@ -76,7 +77,8 @@ TEST_F(BackupServiceTest, KeepsTheSevenNewestDaysAndNeverTouchesOtherFiles) {
     }
     QFile::link(QDir(folder).filePath("note.txt"), QDir(folder).filePath("Quenda-2000-02-02.quenda"));
     for (int day = 1; day <= 8; ++day)
-        automatic(libraryWithDeck("x"), quint64(day), at(qPrintable(QStringLiteral("2025-03-%1T12:00:00Z").arg(day, 2, 10, QChar(u'0')))));
+        automatic(libraryWithDeck("x"), quint64(day),
+                  at(qPrintable(QStringLiteral("2025-03-%1T12:00:00Z").arg(day, 2, 10, QChar(u'0')))));
     QStringList expected = strangers;
     expected << "Quenda-2000-02-02.quenda";
     for (int day = 2; day <= 8; ++day)
@@ -97,7 +99,10 @@ TEST_F(BackupServiceTest, OlderRevisionsAreSkippedAndEqualOnesWritten) {
 TEST_F(BackupServiceTest, PreImportBackupsAreNamedInUtcAndTheNewestFiveKept) {
     QStringList written;
     for (int i = 0; i < 6; ++i)
-        written << QFileInfo(service.writeBeforeImport(libraryWithDeck("x"), at("2025-03-14T09:05:07.042Z").addingSeconds(i)).result()).fileName();
+        written << QFileInfo(
+                       service.writeBeforeImport(libraryWithDeck("x"), at("2025-03-14T09:05:07.042Z").addingSeconds(i))
+                           .result())
+                       .fileName();
     EXPECT_TRUE(QRegularExpression("^Quenda-prima-importazione-2025-03-14_09-05-07-042-[0-9A-F]{8}(-[0-9A-F]{4}){3}-"
                                    "[0-9A-F]{12}\\.quenda$")
                     .match(written.first())
@@ -114,8 +119,9 @@ TEST_F(BackupServiceTest, PreImportBackupsAreNamedInUtcAndTheNewestFiveKept) {
 TEST_F(BackupServiceTest, CancelledRequestsWriteNothing) {
     CancellationToken token;
     token.cancel();
-    EXPECT_THROW(service.writeAutomatic(libraryWithDeck("x"), 1, at("2025-03-14T08:00:00Z"), rome, token).waitForFinished(),
-                 OperationCancelled);
+    EXPECT_THROW(
+        service.writeAutomatic(libraryWithDeck("x"), 1, at("2025-03-14T08:00:00Z"), rome, token).waitForFinished(),
+        OperationCancelled);
     EXPECT_THROW(service.writeBeforeImport(libraryWithDeck("x"), at("2025-03-14T08:00:00Z"), token).waitForFinished(),
                  OperationCancelled);
     EXPECT_TRUE(files().isEmpty());

@@ -1,6 +1,6 @@
-#include "support/ImageFixtures.h"
 #include "support/Errors.h"
 #include "support/FailingFileSystem.h"
+#include "support/ImageFixtures.h"
 #include "support/QtPrinters.h"
 
 #include "app/services/MediaStore.h"
@@ -31,7 +31,8 @@ protected:
     QStringList storedFiles() const { return QDir(mediaDir).entryList(QDir::Files | QDir::System); }
 };
 
-const QString kInvalidImage = QStringLiteral("Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB.");
+const QString kInvalidImage =
+    QStringLiteral("Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB.");
 const QString kTooManyFrames = QStringLiteral("L’immagine contiene troppi fotogrammi. Usa un’immagine statica.");
 const QString kTooLarge = QStringLiteral("L’immagine supera 40 megapixel. Ridimensionala e riprova.");
 
@@ -119,9 +120,9 @@ TEST_F(MediaStoreTest, RefusesEveryFormatCutShort) {
         const char* name;
         QByteArray whole;
     } cases[] = {
-        {"png", ImageFixtures::encoded("png", 120, 90)}, {"jpeg", jpeg},
+        {"png", ImageFixtures::encoded("png", 120, 90)},   {"jpeg", jpeg},
         {"tiff", ImageFixtures::encoded("tiff", 120, 90)}, {"webp", ImageFixtures::encoded("webp", 120, 90)},
-        {"gif", ImageFixtures::animatedGif(40)}, {"heic", ImageFixtures::heic()},
+        {"gif", ImageFixtures::animatedGif(40)},           {"heic", ImageFixtures::heic()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,9 +146,11 @@ TEST_F(MediaStoreTest, ImportFromLocationChecksTheFileFirst) {
     EXPECT_EQ(invalidContentMessage([&] { store.importImage(QUrl(QStringLiteral("https://example.org/a.png"))); }),
               QStringLiteral("Scegli un’immagine salvata sul Mac."));
     const QString invalidFile = QStringLiteral("Scegli un’immagine valida fino a 20 MiB.");
-    EXPECT_EQ(invalidContentMessage([&] { store.importImage(QUrl::fromLocalFile(writeFile("empty.png", {}))); }), invalidFile);
+    EXPECT_EQ(invalidContentMessage([&] { store.importImage(QUrl::fromLocalFile(writeFile("empty.png", {}))); }),
+              invalidFile);
     EXPECT_EQ(invalidContentMessage([&] { store.importImage(QUrl::fromLocalFile(root.path())); }), invalidFile);
-    EXPECT_EQ(invalidContentMessage([&] { store.importImage(QUrl::fromLocalFile(root.filePath("missing.png"))); }), invalidFile);
+    EXPECT_EQ(invalidContentMessage([&] { store.importImage(QUrl::fromLocalFile(root.filePath("missing.png"))); }),
+              invalidFile);
 }
 
 TEST_F(MediaStoreTest, PackageAttachmentsAreAllCheckedBeforeAnyIsWritten) {
@@ -159,15 +162,19 @@ TEST_F(MediaStoreTest, PackageAttachmentsAreAllCheckedBeforeAnyIsWritten) {
         QMap<QString, QByteArray> media;
         QString message;
     } cases[] = {
-        {"upper-case hash", {{pngID, png}, {pngID.toUpper(), png}},
+        {"upper-case hash",
+         {{pngID, png}, {pngID.toUpper(), png}},
          QStringLiteral("Un’immagine importata non corrisponde al suo identificativo.")},
-        {"hash of other bytes", {{pngID, png}, {MediaIdentifier::digest(png) + ".jpg", jpeg}},
+        {"hash of other bytes",
+         {{pngID, png}, {MediaIdentifier::digest(png) + ".jpg", jpeg}},
          QStringLiteral("Un’immagine importata non corrisponde al suo identificativo.")},
-        {"PNG named gif", {{pngID, png}, {MediaIdentifier::digest(png) + ".gif", png}},
+        {"PNG named gif",
+         {{pngID, png}, {MediaIdentifier::digest(png) + ".gif", png}},
          QStringLiteral("Il formato di un’immagine importata non corrisponde al suo nome.")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(invalidContentMessage([&] { MediaStore::importPackageAttachments(c.media, mediaDir); }), c.message) << c.name;
+        EXPECT_EQ(invalidContentMessage([&] { MediaStore::importPackageAttachments(c.media, mediaDir); }), c.message)
+            << c.name;
         EXPECT_TRUE(storedFiles().isEmpty()) << c.name;
     }
     const QString jpegID = MediaIdentifier::digest(jpeg) + ".jpeg";

@@ -1,9 +1,9 @@
 #include "app/services/RichTextCodec.h"
 
-#include "support/ImageFixtures.h"
 #include "app/services/QuendaTextAttachment.h"
 #include "app/services/RichTextProperties.h"
 #include "core/MediaIdentifier.h"
+#include "support/ImageFixtures.h"
 #include "support/QtPrinters.h"
 #include "support/RichTextPrinters.h"
 #include "support/TestApplication.h"

@@ -27,13 +27,32 @@ QByteArray encoded(const char* format, int width, int height) {
 
 QByteArray animatedGif(int frames) {
     QByteArray gif("GIF89a");
-    gif += QByteArray::fromHex("0100" "0100" "80" "00" "00"); // 1×1 canvas, 2-colour global table
-    gif += QByteArray::fromHex("000000" "ffffff");
-    gif += QByteArray::fromHex("21ff0b") + "NETSCAPE2.0" + QByteArray::fromHex("03010000" "00");
+    gif += QByteArray::fromHex("0100"
+                               "0100"
+                               "80"
+                               "00"
+                               "00"); // 1×1 canvas, 2-colour global table
+    gif += QByteArray::fromHex("000000"
+                               "ffffff");
+    gif += QByteArray::fromHex("21ff0b") + "NETSCAPE2.0" +
+           QByteArray::fromHex("03010000"
+                               "00");
     for (int i = 0; i < frames; ++i) {
-        gif += QByteArray::fromHex("21f904" "00" "0a00" "00" "00");          // 0.1 s per frame
-        gif += QByteArray::fromHex("2c" "0000" "0000" "0100" "0100" "00"); // frame at 0,0 of 1×1
-        gif += QByteArray::fromHex("02" "02" "4401" "00");                 // LZW: clear, pixel 0, end
+        gif += QByteArray::fromHex("21f904"
+                                   "00"
+                                   "0a00"
+                                   "00"
+                                   "00"); // 0.1 s per frame
+        gif += QByteArray::fromHex("2c"
+                                   "0000"
+                                   "0000"
+                                   "0100"
+                                   "0100"
+                                   "00"); // frame at 0,0 of 1×1
+        gif += QByteArray::fromHex("02"
+                                   "02"
+                                   "4401"
+                                   "00"); // LZW: clear, pixel 0, end
     }
     gif += ';';
     return gif;
@@ -48,7 +67,7 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
     qToBigEndian<quint32>(static_cast<quint32>(data.size()), length);
     char crc[4];
     qToBigEndian<quint32>(static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(chunk.constData()),
-                                                       static_cast<uInt>(chunk.size()))),
+                                                     static_cast<uInt>(chunk.size()))),
                           crc);
     png += QByteArray(length, 4) + chunk + QByteArray(crc, 4);
 }
