@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace ImageCompleteness {
 
@@ -38,22 +41,152 @@ private:
     bool m_bigEndian;
 };
 
+// PNG header fields that decide the layout of the image data, checked as libpng checks them (it stops
+// on an invalid one with an error it prints itself).
+struct PngHeader {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bitsPerPixel = 0;
+    bool interlaced = false;
+    bool palette = false;
+};
+
+std::optional<PngHeader> pngHeader(QByteArrayView data) {
+    const Bytes ihdr(data, true);
+    if (ihdr.size() != 13)
+        return std::nullopt;
+    PngHeader header{std::uint32_t(ihdr.number(0, 4)), std::uint32_t(ihdr.number(4, 4))};
+    const int depth = ihdr.byte(8);
+    const int colourType = ihdr.byte(9);
+    const auto depthIn = [depth](std::initializer_list<int> allowed) {
+        return std::find(allowed.begin(), allowed.end(), depth) != allowed.end();
+    };
+    int channels = 0;
+    switch (colourType) {
+    case 0:
+        channels = depthIn({1, 2, 4, 8, 16}) ? 1 : 0;
+        break;
+    case 2:
+        channels = depthIn({8, 16}) ? 3 : 0;
+        break;
+    case 3:
+        channels = depthIn({1, 2, 4, 8}) ? 1 : 0;
+        break;
+    case 4:
+        channels = depthIn({8, 16}) ? 2 : 0;
+        break;
+    case 6:
+        channels = depthIn({8, 16}) ? 4 : 0;
+        break;
+    default:
+        break;
+    }
+    if (channels == 0 || header.width == 0 || header.height == 0 || header.width > 0x7fffffff ||
+        header.height > 0x7fffffff || ihdr.byte(10) != 0 || ihdr.byte(11) != 0 || ihdr.byte(12) > 1)
+        return std::nullopt;
+    header.bitsPerPixel = channels * depth;
+    header.interlaced = ihdr.byte(12) == 1;
+    header.palette = colourType == 3;
+    return header;
+}
+
+// Whether the concatenated IDAT data is one whole zlib stream holding every row the header announces,
+// each starting with a valid filter type: libpng stops with a printed error on anything else.
+bool completePngData(const PngHeader& header, const QByteArray& compressed) {
+    struct Pass {
+        std::uint32_t xStart, yStart, xStep, yStep;
+    };
+    static constexpr Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static constexpr Pass whole[] = {{0, 0, 1, 1}};
+    // Rows as (count, bytes per row including the filter byte), in the order they are stored.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> rows;
+    for (const Pass& pass : header.interlaced ? std::span<const Pass>(adam7) : std::span<const Pass>(whole)) {
+        const std::uint64_t width =
+            header.width > pass.xStart ? (header.width - pass.xStart + pass.xStep - 1) / pass.xStep : 0;
+        const std::uint64_t height =
+            header.height > pass.yStart ? (header.height - pass.yStart + pass.yStep - 1) / pass.yStep : 0;
+        if (width > 0 && height > 0)
+            rows.emplace_back(height, 1 + (width * std::uint64_t(header.bitsPerPixel) + 7) / 8);
+    }
+
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    stream.avail_in = uInt(compressed.size());
+    std::vector<Bytef> buffer(64 * 1024);
+    std::size_t pass = 0;
+    std::uint64_t rowInPass = 0;
+    std::uint64_t untilFilterByte = 0; // bytes of the current row still to come before the next filter byte
+    bool valid = true;
+    int status = Z_OK;
+    while (valid && status == Z_OK) {
+        stream.next_out = buffer.data();
+        stream.avail_out = uInt(buffer.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END)
+            break;
+        const std::uint64_t produced = buffer.size() - stream.avail_out;
+        for (std::uint64_t at = 0; valid && at < produced;) {
+            if (untilFilterByte > 0) {
+                const std::uint64_t skip = std::min(untilFilterByte, produced - at);
+                untilFilterByte -= skip;
+                at += skip;
+                continue;
+            }
+            if (pass == rows.size() || buffer[at] > 4) { // data past the last row, or no such filter
+                valid = false;
+                break;
+            }
+            untilFilterByte = rows[pass].second - 1;
+            ++at;
+            if (++rowInPass == rows[pass].first) {
+                ++pass;
+                rowInPass = 0;
+            }
+        }
+        if (produced == 0 && status == Z_OK && stream.avail_in == 0)
+            break; // the stream ends early
+    }
+    inflateEnd(&stream);
+    return valid && status == Z_STREAM_END && pass == rows.size() && untilFilterByte == 0;
+}
+
 // PNG: chunks of length, type, data and CRC-32, up to IEND. The CRC of the chunks the image needs
 // (critical chunks: upper-case first letter) is checked here, as libpng would fail on it; a damaged
-// optional chunk is only skipped by libpng, and so is accepted here.
+// optional chunk is only skipped by libpng, and so is accepted here. The header, the palette and the
+// compressed image data are checked as libpng checks them, since it prints its own errors.
 bool completePng(const Bytes& png) {
+    std::optional<PngHeader> header;
+    bool hasPalette = false;
+    QByteArray imageData;
     for (std::uint64_t at = 8; png.has(at, 12);) {
         const std::uint64_t length = png.number(at, 4);
         if (length > 0x7fffffff || !png.has(at + 12, length))
             return false;
         const QByteArrayView typeAndData = png.slice(qsizetype(at) + 4, qsizetype(length) + 4);
+        const QByteArrayView type = typeAndData.first(4);
+        const QByteArrayView data = typeAndData.sliced(4);
         const bool critical = (typeAndData[0] & 0x20) == 0;
         const auto crc =
             std::uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(typeAndData.data()), uInt(typeAndData.size())));
         if (critical && crc != png.number(at + 8 + length, 4))
             return false;
-        if (typeAndData.first(4) == "IEND")
-            return true;
+        if (at == 8 && !(type == "IHDR" && (header = pngHeader(data))))
+            return false;
+        if (type == "PLTE") {
+            if (length == 0 || length % 3 != 0 || length / 3 > 256)
+                return false;
+            hasPalette = true;
+        }
+        if (type == "IDAT") {
+            if (header->palette && !hasPalette)
+                return false;
+            imageData.append(data);
+        }
+        if (type == "IEND")
+            return completePngData(*header, imageData);
         at += 12 + length;
     }
     return false;

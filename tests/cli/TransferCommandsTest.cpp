@@ -2,6 +2,9 @@
 #include "support/ImageFixtures.h"
 
 #include <QFile>
+#include <QtEndian>
+
+#include <zlib.h>
 
 namespace {
 
@@ -115,11 +118,23 @@ TEST(TransferCommandsTest, ImageAddPrintsNoDecoderWarnings) {
                                          "ciao"
                                          "\x00\x00\x00\x00",
                                          24));
+    // Image data that is no longer a valid compressed stream, with a correct checksum: libpng itself
+    // would stop with an error it prints.
+    QByteArray damagedData = png;
+    const qsizetype idat = damagedData.indexOf("IDAT");
+    const qsizetype idatLength = qsizetype(qFromBigEndian<quint32>(damagedData.constData() + idat - 4));
+    ASSERT_GT(idatLength, 8);
+    for (qsizetype i = idat + 4 + 2; i < idat + 4 + idatLength; ++i)
+        damagedData[i] = char(0xff);
+    const quint32 crc =
+        quint32(::crc32(0, reinterpret_cast<const Bytef*>(damagedData.constData() + idat), uInt(idatLength + 4)));
+    qToBigEndian(crc, damagedData.data() + idat + 4 + idatLength);
     const struct {
         const char* file;
         QByteArray bytes;
         QByteArray err;
     } cases[] = {
+        {"dati.png", damagedData, "Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB.\n"},
         {"metà.jpg", jpeg.left(jpeg.size() / 2),
          "Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB.\n"},
         {"metà.png", png.left(png.size() / 2),

@@ -107,6 +107,11 @@ TEST_F(MediaStoreTest, RefusesImagesThatFailTheChecks) {
 TEST_F(MediaStoreTest, AcceptsTheLimitsThemselves) {
     EXPECT_NO_THROW(store.importImage(ImageFixtures::animatedGif(200), std::nullopt));
     EXPECT_NO_THROW(store.importImage(ImageFixtures::largePng(8000, 5000), std::nullopt));
+    // Interlaced rows come in seven passes, some of them empty for small images.
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{3, 5}, std::pair{37, 23}})
+        EXPECT_NO_THROW(store.importImage(
+            ImageFixtures::largePng(width, height, ImageFixtures::PngPixels::rgba16, true), std::nullopt))
+            << width << "×" << height;
     // Trailing bytes after the image end do not change what it is; exactly 20 MiB passes.
     const QByteArray png = ImageFixtures::encoded("png");
     EXPECT_NO_THROW(store.importImage(png + QByteArray(20971520 - png.size(), '\0'), std::nullopt));

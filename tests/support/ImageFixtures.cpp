@@ -10,6 +10,8 @@
 
 #include <zlib.h>
 
+#include <span>
+
 namespace ImageFixtures {
 
 QByteArray encoded(const char* format, int width, int height) {
@@ -74,18 +76,31 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data) {
 
 } // namespace
 
-QByteArray largePng(int width, int height, PngPixels pixels) {
+QByteArray largePng(int width, int height, PngPixels pixels, bool interlaced) {
     QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
     QByteArray header(13, '\0');
     qToBigEndian<quint32>(static_cast<quint32>(width), header.data());
     qToBigEndian<quint32>(static_cast<quint32>(height), header.data() + 4);
     const bool rgba16 = pixels == PngPixels::rgba16;
     header[8] = rgba16 ? 16 : 8; // bit depth
-    header[9] = rgba16 ? 6 : 0;  // colour type; then deflate, adaptive filter, no interlace
+    header[9] = rgba16 ? 6 : 0;  // colour type; then deflate, adaptive filter
+    header[12] = interlaced ? 1 : 0;
     appendChunk(png, "IHDR", header);
 
     // Every row is the filter byte "none" and black pixels: the image data is all zero bytes.
-    const qint64 total = qint64(height) * (qint64(width) * (rgba16 ? 8 : 1) + 1);
+    struct Pass {
+        int xStart, yStart, xStep, yStep;
+    };
+    static constexpr Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static constexpr Pass whole[] = {{0, 0, 1, 1}};
+    qint64 total = 0;
+    for (const Pass& pass : interlaced ? std::span<const Pass>(adam7) : std::span<const Pass>(whole)) {
+        const qint64 passWidth = width > pass.xStart ? (width - pass.xStart + pass.xStep - 1) / pass.xStep : 0;
+        const qint64 passHeight = height > pass.yStart ? (height - pass.yStart + pass.yStep - 1) / pass.yStep : 0;
+        if (passWidth > 0 && passHeight > 0)
+            total += passHeight * (passWidth * (rgba16 ? 8 : 1) + 1);
+    }
     constexpr qint64 kBlock = 1 << 20;
     const QByteArray zeros(kBlock, '\0');
     QByteArray compressed = QByteArray::fromHex("7801"); // zlib header, no preset dictionary

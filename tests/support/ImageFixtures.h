@@ -16,8 +16,9 @@ QByteArray animatedGif(int frames);
 enum class PngPixels { grey8, rgba16 };
 
 /// A black PNG of any size, built from one compressed block of zero bytes repeated, so even
-/// 8000 × 5001 takes a few kilobytes and no full image is ever held in memory.
-QByteArray largePng(int width, int height, PngPixels pixels = PngPixels::grey8);
+/// 8000 × 5001 takes a few kilobytes and no full image is ever held in memory. `interlaced` stores
+/// the rows in the seven passes of Adam7.
+QByteArray largePng(int width, int height, PngPixels pixels = PngPixels::grey8, bool interlaced = false);
 
 /// A HEIC file made by the heif-enc tool from a small PNG; empty when the tool fails.
 QByteArray heic();
