@@ -83,4 +83,33 @@ QColor systemRed(Scheme s) {
     return pick(s, "FF3B30", "FF453A");
 }
 
+QPalette palette(Scheme s) {
+    QPalette result;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        QColor text = disabled ? muted(s) : ink(s);
+        result.setColor(group, QPalette::Window, background(s));
+        result.setColor(group, QPalette::WindowText, text);
+        result.setColor(group, QPalette::Base, surface(s));
+        result.setColor(group, QPalette::AlternateBase, sidebar(s));
+        result.setColor(group, QPalette::Text, text);
+        result.setColor(group, QPalette::PlaceholderText, muted(s));
+        result.setColor(group, QPalette::Button, surface(s));
+        result.setColor(group, QPalette::ButtonText, text);
+        result.setColor(group, QPalette::Highlight, accent(s));
+        result.setColor(group, QPalette::HighlightedText, onAccent(s));
+        result.setColor(group, QPalette::Link, accent(s));
+        result.setColor(group, QPalette::LinkVisited, accent(s));
+        result.setColor(group, QPalette::ToolTipBase, ink(s));
+        result.setColor(group, QPalette::ToolTipText, background(s));
+        result.setColor(group, QPalette::Mid, line(s));
+        result.setColor(group, QPalette::Midlight, soft(s));
+        result.setColor(group, QPalette::Light, surface(s));
+        result.setColor(group, QPalette::Dark, muted(s));
+        result.setColor(group, QPalette::Shadow, line(s));
+        result.setColor(group, QPalette::BrightText, systemRed(s));
+    }
+    return result;
+}
+
 } // namespace QuendaTheme

@@ -14,8 +14,12 @@ enum class Scheme { light, dark };
 // (red in bits 16-23, green 8-15, blue 0-7, higher bits ignored); 4F5FE7 when the text is not such a number.
 QColor colorFromHex(const QString& text);
 
-// The scheme a palette stands for: dark when its window colour is dark.
+// The scheme a palette stands for: dark when its window colour is dark. Widgets resolve their colours with
+// `scheme(palette())`, so a window follows the appearance applied to it.
 Scheme scheme(const QPalette& palette);
+
+// The palette of a scheme: the theme's colours in the roles Qt's own widgets draw with.
+QPalette palette(Scheme scheme);
 
 QColor accent(Scheme scheme);
 QColor onAccent(Scheme scheme);

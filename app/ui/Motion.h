@@ -1,0 +1,12 @@
+#pragma once
+
+/// Reduce motion: when the desktop asks for fewer animations (or QUENDA_REDUCE_MOTION=1 is set),
+/// animations jump to their end.
+namespace Motion {
+
+bool reduceMotion();
+
+/// `milliseconds`, or 0 when motion is reduced.
+int duration(int milliseconds);
+
+} // namespace Motion
