@@ -55,8 +55,9 @@ constexpr Rules arrayRules() {
 constexpr Rules substackRules() {
     Rules r;
     r.limitStack = true;
+    r.cellStyle = MathStyle::script; // whatever the style around it, as in TeX
     r.strutFactor = 0;
-    r.rowGap = 0.1;
+    r.rowGap = 1.0 / 6; // TeX's big_op_spacing2 at script size
     return r;
 }
 

@@ -38,6 +38,13 @@ struct Box {
         height = std::max(height, other.height + dy);
         depth = std::max(depth, other.depth - dy);
     }
+    // Sets `other` on the baseline after what the box holds.
+    void appendRight(Box&& other) {
+        const double x = width;
+        width += other.width;
+        extend(0, other);
+        append(std::move(other), x, 0);
+    }
 };
 
 struct Style {
@@ -247,6 +254,17 @@ char32_t mapAlphabet(char32_t c, MathAlphabet alphabet) {
     return c;
 }
 
+// Half the height of TeX's box around a display-size sum, product or union, in em: 0.7 em of ink and a
+// tenth of an em of room above and below.
+constexpr double displayOperatorHalfHeight = 0.8;
+// TeX's big_op_spacing5: the room above an upper limit and below a lower one, in em.
+constexpr double limitPadding = 0.1;
+// The font's size variants sit a hair under the \big sizes (1.2, 1.8, 2.4 and 3 em): the share of a size
+// that a variant must reach.
+constexpr double bigDelimiterFit = 0.99;
+// TeX's sub1: how far a subscript without a superscript drops at least, in em.
+constexpr double subscriptAloneShiftDown = 0.15;
+
 class Engine {
 public:
     Engine(MathFont& font, double size) : f(font), m_size(size) {}
@@ -298,7 +316,32 @@ private:
         box.items.push_back(item);
     }
 
+    // \cdots, \ldots, \vdots and \ddots as TeX builds them: three dots, spaced by math units of the style
+    // and, for the vertical and diagonal ones, raised by fixed lengths at text size.
+    Box dots(char32_t c, Style s, QRgb color) {
+        const bool centred = c == 0x22EF, vertical = c == 0x22EE, diagonal = c == 0x22F1;
+        const bool row = !vertical && !diagonal;
+        const Style dotStyle = row ? s : Style{};
+        const hb_codepoint_t g = f.glyph(centred ? 0x22C5 : '.');
+        const double mu = em(s) / 18, textEm = em(Style{});
+        Box box;
+        for (int i = 0; i < 3; ++i) {
+            Box dot = glyphBox(g, dotStyle, color);
+            const double x = row ? i * (dot.width + 3 * mu) : diagonal ? mu + i * (dot.width + 2 * mu) : 0;
+            const double y = vertical ? 0.4 * i * textEm : diagonal ? (0.7 - 0.3 * i) * textEm : 0;
+            box.append(std::move(dot), x, y);
+            box.extend(y, dot);
+            box.width = x + dot.width + (diagonal ? mu : 0);
+        }
+        if (!row) // TeX's room above the top dot
+            box.height += (vertical ? 0.6 : 0.7) * textEm;
+        return box;
+    }
+
     Box symbol(const MathNode& node, Style s, QRgb color) {
+        if (node.codePoint == 0x22EF || node.codePoint == 0x2026 || node.codePoint == 0x22EE ||
+            node.codePoint == 0x22F1)
+            return dots(node.codePoint, s, color);
         char32_t c = mapAlphabet(node.codePoint, node.alphabet);
         // The font's script-size alternates: 1 for script, 2 for scriptscript style.
         const int level = s.isScript() ? int(s.style) - int(MathStyle::text) : 0;
@@ -477,20 +520,11 @@ private:
         double target = std::max(delta * 1.802, 2 * delta - 0.5 * em(s));
         Box box = delimiter(left, target, s, color);
         for (size_t i = 0; i < segments.size(); ++i) {
-            if (i > 0 && i - 1 < middles.size()) {
-                Box middle = delimiter(middles[i - 1], target, s, color);
-                box.append(std::move(middle), box.width, 0);
-                box.extend(0, middle);
-                box.width += middle.width;
-            }
-            box.append(std::move(segments[i]), box.width, 0);
-            box.extend(0, segments[i]);
-            box.width += segments[i].width;
+            if (i > 0 && i - 1 < middles.size())
+                box.appendRight(delimiter(middles[i - 1], target, s, color));
+            box.appendRight(std::move(segments[i]));
         }
-        Box closing = delimiter(right, target, s, color);
-        box.append(std::move(closing), box.width, 0);
-        box.extend(0, closing);
-        box.width += closing.width;
+        box.appendRight(delimiter(right, target, s, color));
         return box;
     }
 
@@ -545,7 +579,9 @@ private:
                 v += (gapMin - gap) / 2;
             }
         }
-        double pad = 0.12 * em(s);
+        // Real delimiters replace the null ones' room on either side.
+        const bool delimited = node.left || node.right;
+        double pad = delimited ? 0 : 0.12 * em(s);
         double w = std::max(num.width, den.width);
         Box box;
         box.width = w + 2 * pad;
@@ -557,9 +593,14 @@ private:
             addRule(box, pad, a - t / 2, w, t, color);
             box.height = std::max(box.height, a + t / 2);
         }
-        if (node.left || node.right)
-            return fence(node.left, std::move(box), node.right, s, color);
-        return box;
+        if (!delimited)
+            return box;
+        // TeX's generalized fractions take delimiters of a fixed size: \bigg in display style, else \big.
+        const double size = (display ? 2.4 : 1.2) * bigDelimiterFit * em(s);
+        Box result = delimiter(node.left, size, s, color);
+        result.appendRight(std::move(box));
+        result.appendRight(delimiter(node.right, size, s, color));
+        return result;
     }
 
     Box radical(const MathNode& node, Style s, QRgb color) {
@@ -608,7 +649,9 @@ private:
             box.simpleGlyph = true;
             return box;
         }
-        hb_codepoint_t g = f.glyph(node.codePoint);
+        // \iint and \iiint are integral signs set close together, as TeX builds them.
+        const int integrals = node.codePoint == 0x222C ? 2 : node.codePoint == 0x222D ? 3 : 1;
+        hb_codepoint_t g = f.glyph(integrals > 1 ? char32_t(0x222B) : node.codePoint);
         if (!g)
             return symbol(node, s, color);
         if (s.isDisplay()) {
@@ -623,10 +666,20 @@ private:
         Box glyph = glyphBox(g, s, color);
         double shift = axis(s) - (glyph.height - glyph.depth) / 2;
         Box box;
-        box.width = glyph.width;
         box.italic = glyph.italic;
-        box.append(std::move(glyph), 0, shift);
-        box.extend(shift, glyph);
+        const double step = glyph.width - 6 * em(s) / 18;
+        for (int i = 0; i < integrals; ++i) {
+            Box copy = i + 1 < integrals ? glyphBox(g, s, color) : std::move(glyph);
+            box.append(std::move(copy), i * step, shift);
+            box.extend(shift, copy);
+        }
+        box.width = (integrals - 1) * step + glyph.width;
+        if (s.isDisplay()) {
+            // TeX's display sums, products and unions keep a tenth of an em of room above and below their ink.
+            const double half = std::max((box.height + box.depth) / 2, displayOperatorHalfHeight * em(s));
+            box.height = std::max(box.height, axis(s) + half);
+            box.depth = std::max(box.depth, half - axis(s));
+        }
         return box;
     }
 
@@ -730,6 +783,7 @@ private:
             double y = nucleus.height + rise;
             box.append(std::move(*upper), (w - upper->width) / 2 + italic / 2, y);
             box.extend(y, *upper);
+            box.height += limitPadding * em(s);
         }
         if (lower) {
             double drop = std::max(k(HB_OT_MATH_CONSTANT_LOWER_LIMIT_BASELINE_DROP_MIN, s),
@@ -737,6 +791,7 @@ private:
             double y = -(nucleus.depth + drop);
             box.append(std::move(*lower), (w - lower->width) / 2 - italic / 2, y);
             box.extend(y, *lower);
+            box.depth += limitPadding * em(s);
         }
         return box;
     }
@@ -749,10 +804,12 @@ private:
                          shiftUp, sup.depth + k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BOTTOM_MIN, s)});
     }
 
-    // How far a subscript's baseline drops, before its own height is taken into account.
-    double subscriptShift(const Box& nucleus, Style s, bool simple) {
+    // How far a subscript's baseline drops, before its own height is taken into account. Alone, it drops by
+    // TeX's sub1, less than the font's shift, which makes room for a superscript.
+    double subscriptShift(const Box& nucleus, Style s, bool simple, bool withSuperscript) {
         return std::max(simple ? 0.0 : nucleus.depth + k(HB_OT_MATH_CONSTANT_SUBSCRIPT_BASELINE_DROP_MIN, s),
-                        k(HB_OT_MATH_CONSTANT_SUBSCRIPT_SHIFT_DOWN, s));
+                        withSuperscript ? k(HB_OT_MATH_CONSTANT_SUBSCRIPT_SHIFT_DOWN, s)
+                                        : subscriptAloneShiftDown * em(s));
     }
 
     Box scripts(Box nucleus, const MathNode& node, Style s, QRgb color) {
@@ -783,8 +840,8 @@ private:
             right = std::max(right, supX + sup.width);
         } else if (node.hasSub && !node.hasSup) {
             Box sub = list(node.sub, s.subscript(), color);
-            double v =
-                std::max(subscriptShift(nucleus, s, simple), sub.height - k(HB_OT_MATH_CONSTANT_SUBSCRIPT_TOP_MAX, s));
+            double v = std::max(subscriptShift(nucleus, s, simple, false),
+                                sub.height - k(HB_OT_MATH_CONSTANT_SUBSCRIPT_TOP_MAX, s));
             box.append(std::move(sub), subX, -v);
             box.extend(-v, sub);
             right = std::max(right, subX + sub.width);
@@ -792,7 +849,7 @@ private:
             Box sup = list(node.sup, s.superscript(), color);
             Box sub = list(node.sub, s.subscript(), color);
             double u = superscriptShift(nucleus, sup, s, simple);
-            double v = subscriptShift(nucleus, s, simple);
+            double v = subscriptShift(nucleus, s, simple, true);
             double gapMin = k(HB_OT_MATH_CONSTANT_SUB_SUPERSCRIPT_GAP_MIN, s);
             double gap = (u - sup.depth) - (sub.height - v);
             if (gap < gapMin) {
@@ -824,7 +881,7 @@ private:
 
 Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     const MathEnvironments::Rules& rules = MathEnvironments::rules(t.environment);
-    const Style cellStyle = rules.limitStack ? outer.superscript() : Style{rules.cellStyle, false};
+    const Style cellStyle{rules.cellStyle, false};
     const double columnGap = rules.columnGap * em(outer);
     const double rowGap = rules.rowGap * (rules.limitStack ? em(cellStyle) : em(outer));
     const double edge = rules.edge * em(outer);
@@ -947,8 +1004,7 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         return fence(node.left, std::move(segments), node.middles, node.right, s, color);
     }
     case K::bigDelimiter:
-        // The font's size variants sit a hair under 1.2, 1.8, 2.4 and 3 em.
-        return delimiter(node.codePoint, node.sizeEm * 0.99 * em(s), s, color);
+        return delimiter(node.codePoint, node.sizeEm * bigDelimiterFit * em(s), s, color);
     case K::accent:
         return accent(node, s, color);
     case K::overUnder:
