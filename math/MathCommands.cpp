@@ -170,6 +170,11 @@ constexpr std::pair<std::string_view, Command> commands[] = {
     {"not", Construct::negation},
     {"limits", Construct::misplacedLimits},
     {"nolimits", Construct::misplacedLimits},
+    // Arrows between thick spaces, and an ordinary colon after a little space and before more (f\colon A).
+    {"iff", SpacedSymbol{0x27FA, MathAtomType::rel, 5 * mu, 5 * mu}},
+    {"implies", SpacedSymbol{0x27F9, MathAtomType::rel, 5 * mu, 5 * mu}},
+    {"impliedby", SpacedSymbol{0x27F8, MathAtomType::rel, 5 * mu, 5 * mu}},
+    {"colon", SpacedSymbol{':', MathAtomType::ord, 2 * mu, 6 * mu}},
     // Spaces.
     {",", Space{3 * mu}},
     {":", Space{4 * mu}},

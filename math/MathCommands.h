@@ -111,6 +111,13 @@ struct Space {
     double em;
 };
 
+// A glyph with space of its own on either side, as amsmath sets \iff and \colon: a group of the glyph's class.
+struct SpacedSymbol {
+    char32_t codePoint;
+    MathAtomType type;
+    double before, after; // em
+};
+
 // A delimiter glyph behind a command: \{, \lbrace, \|...
 struct Symbol {
     char32_t codePoint;
@@ -119,7 +126,7 @@ struct Symbol {
 
 using Command =
     std::variant<Construct, Fraction, BigDelimiter, ExtensibleArrow, Line, Stack, Phantom, TextRun, AlphabetArgument,
-                 AlphabetSwitch, StyleSwitch, AtomClass, NamedOperator, OperatorName, Modulo, Space, Symbol>;
+                 AlphabetSwitch, StyleSwitch, AtomClass, NamedOperator, OperatorName, Modulo, Space, SpacedSymbol, Symbol>;
 
 // The command named `name` (without its backslash), or nullptr.
 const Command* find(std::string_view name);

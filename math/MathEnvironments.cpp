@@ -18,6 +18,7 @@ constexpr Rules delimitedMatrix(char32_t left, char32_t right) {
 constexpr Rules casesRules(MathStyle cellStyle, char32_t left, char32_t right) {
     Rules r;
     r.columns = ColumnLimit::two;
+    r.minimumColumns = 2;
     r.alignment = ColumnAlignment::left;
     r.cellStyle = cellStyle;
     r.left = left;

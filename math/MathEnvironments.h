@@ -28,6 +28,7 @@ enum class ColumnAlignment {
 
 struct Rules {
     ColumnLimit columns = ColumnLimit::any;
+    int minimumColumns = 0; // set even when no row fills them (the gap before an empty second cases column)
     ColumnAlignment alignment = ColumnAlignment::centre;
     MathStyle cellStyle = MathStyle::text;
     // A stack of limits (\substack): rows set close, the row gap in the em of the cells.

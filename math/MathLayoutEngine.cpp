@@ -262,6 +262,19 @@ constexpr double limitPadding = 0.1;
 // The font's size variants sit a hair under the \big sizes (1.2, 1.8, 2.4 and 3 em): the share of a size
 // that a variant must reach.
 constexpr double bigDelimiterFit = 0.99;
+// LaTeX's \strut, 0.7 and 0.3 of the baseline skip of 1.2 em, in em.
+constexpr double strutHeight = 0.84, strutDepth = 0.36;
+// A math unit of TeX's script style, in em of the text size: Latin Modern's 7 pt design has a wider quad.
+constexpr double texScriptMu = 0.817 / 18;
+// TeX's braces over and under a body: their ink a tenth of an em clear of it, in a band 0.64 em deep.
+constexpr double braceGap = 0.1, braceBand = 0.64;
+// The room between a body and an arrow under it, in em.
+constexpr double arrowGapBelow = 0.13;
+// TeX's sup1: the superscript shift of display style, in em.
+constexpr double displaySuperscriptShiftUp = 0.413;
+// TeX's sub_drop: how far below a tall nucleus's bottom its subscript's baseline goes at least, in em. The
+// font's SubscriptBaselineDropMin is four times as much and drops the limits of integrals visibly lower.
+constexpr double subscriptDrop = 0.05;
 // TeX's sub1: how far a subscript without a superscript drops at least, in em.
 constexpr double subscriptAloneShiftDown = 0.15;
 
@@ -338,10 +351,26 @@ private:
         return box;
     }
 
+    // A long arrow as TeX builds it: its short arrow stretched to TeX's width, as the font's own long arrows
+    // are shorter. A null box for other code points.
+    Box longArrow(char32_t c, Style s, QRgb color) {
+        static constexpr std::pair<char32_t, char32_t> shortArrows[] = {
+            {0x27F5, 0x2190}, {0x27F6, 0x2192}, {0x27F7, 0x2194}, {0x27F8, 0x21D0}, {0x27F9, 0x21D2}, {0x27FA, 0x21D4}};
+        for (const auto& [longCodePoint, shortCodePoint] : shortArrows) {
+            if (c == longCodePoint) {
+                const bool doubleHeaded = c == 0x27F7 || c == 0x27FA;
+                return horizontal(shortCodePoint, (doubleHeaded ? 1.833 : 1.611) * em(s), s, color, Fit::exact);
+            }
+        }
+        return {};
+    }
+
     Box symbol(const MathNode& node, Style s, QRgb color) {
         if (node.codePoint == 0x22EF || node.codePoint == 0x2026 || node.codePoint == 0x22EE ||
             node.codePoint == 0x22F1)
             return dots(node.codePoint, s, color);
+        if (Box arrow = longArrow(node.codePoint, s, color); !arrow.items.empty())
+            return arrow;
         char32_t c = mapAlphabet(node.codePoint, node.alphabet);
         // The font's script-size alternates: 1 for script, 2 for scriptscript style.
         const int level = s.isScript() ? int(s.style) - int(MathStyle::text) : 0;
@@ -426,18 +455,35 @@ private:
         return centred;
     }
 
-    // A horizontally stretchy glyph (arrow, brace, wide accent) of at least `target` width, or the widest
-    // variant not wider than it when `notWider` is set.
-    Box horizontal(char32_t c, double target, Style s, QRgb color, bool notWider = false) {
+    // How a horizontally stretchy glyph meets its target width.
+    enum class Fit {
+        exact,    // an assembly of exactly the target width when the glyph is narrower (arrows, as TeX builds them)
+        notWider, // the widest variant not wider than the target (wide accents)
+        brace,    // as notWider, but an assembly when the target is wider than every variant
+    };
+
+    Box horizontal(char32_t c, double target, Style s, QRgb color, Fit fit) {
         hb_codepoint_t g = f.glyph(c);
         if (!g)
             return {};
-        if (!notWider)
-            return grown(g, target, true, s, color);
         Box box = glyphBox(g, s, color);
-        for (const auto& v : f.variants(g, true))
+        if (fit == Fit::exact) {
+            if (box.width >= target)
+                return box;
+            Box assembled = assemble(g, target / unit(s), true, s, color);
+            return assembled.items.empty() ? grown(g, target, true, s, color) : assembled;
+        }
+        double widest = box.width;
+        for (const auto& v : f.variants(g, true)) {
+            widest = std::max(widest, v.advance * unit(s));
             if (v.advance * unit(s) <= target)
                 box = glyphBox(v.glyph, s, color);
+        }
+        if (fit == Fit::brace && target > widest) {
+            Box assembled = assemble(g, target / unit(s), true, s, color);
+            if (!assembled.items.empty())
+                return assembled;
+        }
         return box;
     }
 
@@ -545,6 +591,12 @@ private:
         Style numeratorStyle = forced == MathFractionStyle::continued ? Style{} : s.numerator();
         Box num = list(node.body, numeratorStyle, color);
         Box den = list(node.second, s.denominator(), color);
+        const bool continued = forced == MathFractionStyle::continued;
+        if (continued) {
+            // amsmath's strut in the numerator keeps the levels of a continued fraction evenly apart.
+            num.height = std::max(num.height, strutHeight * em(s));
+            num.depth = std::max(num.depth, strutDepth * em(s));
+        }
         double a = axis(s);
         double u, v;
         double t = 0;
@@ -584,7 +636,7 @@ private:
         double pad = delimited ? 0 : 0.12 * em(s);
         double w = std::max(num.width, den.width);
         Box box;
-        box.width = w + 2 * pad;
+        box.width = w + (continued ? 1 : 2) * pad; // a continued fraction takes back the room on its right
         box.append(std::move(num), pad + (w - num.width) / 2, u);
         box.extend(u, num);
         box.append(std::move(den), pad + (w - den.width) / 2, -v);
@@ -624,12 +676,13 @@ private:
             Style indexStyle{MathStyle::scriptScript, true};
             Box index = list(node.second, indexStyle, color);
             double before = k(HB_OT_MATH_CONSTANT_RADICAL_KERN_BEFORE_DEGREE, s);
-            double after = std::max(k(HB_OT_MATH_CONSTANT_RADICAL_KERN_AFTER_DEGREE, s), -index.width);
+            // The surd tucks under the index by the whole kern, as in TeX, but never starts left of the box.
+            double after = std::max(k(HB_OT_MATH_CONSTANT_RADICAL_KERN_AFTER_DEGREE, s), -(before + index.width));
             double raise = f.constant(HB_OT_MATH_CONSTANT_RADICAL_DEGREE_BOTTOM_RAISE_PERCENT) / 100.0 * surdTotal;
             double indexShift = surdShift - surd.depth + raise;
             box.append(std::move(index), before, indexShift);
             box.extend(indexShift, index);
-            box.width = std::max(0.0, before + index.width + after);
+            box.width = before + index.width + after;
         }
         box.append(std::move(surd), box.width, surdShift);
         box.extend(surdShift, surd);
@@ -706,7 +759,7 @@ private:
                 g = flat;
         Box mark = glyphBox(g, s, color);
         if (node.wide || !single) {
-            Box wide = horizontal(node.codePoint, base.width, s, color, true);
+            Box wide = horizontal(node.codePoint, base.width, s, color, Fit::notWider);
             if (!wide.items.empty())
                 mark = std::move(wide);
         }
@@ -733,19 +786,26 @@ private:
             Box label = list(node.second, labelStyle, color);
             return limits(std::move(base), over ? &label : nullptr, over ? nullptr : &label, s, 0);
         }
-        Box stretch = horizontal(node.codePoint, base.width, s, color);
+        const bool brace = node.codePoint == 0x23DE || node.codePoint == 0x23DF;
+        Box stretch = horizontal(node.codePoint, base.width, s, color, brace ? Fit::brace : Fit::exact);
         // Braces and arrows are drawn well above or around their baseline: place them by their ink.
         double inkBottom = 0, inkTop = 0;
         inkExtent(stretch, inkBottom, inkTop);
-        double gap = k(over ? HB_OT_MATH_CONSTANT_OVERBAR_VERTICAL_GAP : HB_OT_MATH_CONSTANT_UNDERBAR_VERTICAL_GAP, s);
         Box box;
         box.width = std::max(base.width, stretch.width);
         box.append(std::move(base), (box.width - base.width) / 2, 0);
         box.extend(0, base);
-        double dy = over ? base.height + gap - inkBottom : -(base.depth + gap) - inkTop;
+        // As in TeX, a brace keeps clear of the body in a band beside it, where its labels start; an arrow's
+        // shaft sits a quarter em over the body (the head just clear of it) or its ink a little under it.
+        const double clear = (brace ? braceGap : over ? 0 : arrowGapBelow) * em(s);
+        double dy = over ? base.height + clear - (brace ? inkBottom : 0) : -(base.depth + clear) - inkTop;
         box.append(std::move(stretch), (box.width - stretch.width) / 2, dy);
         box.height = std::max(box.height, dy + inkTop);
         box.depth = std::max(box.depth, -(dy + inkBottom));
+        if (brace && over)
+            box.height = std::max(box.height, base.height + braceBand * em(s));
+        else if (brace)
+            box.depth = std::max(box.depth, base.depth + braceBand * em(s));
         return box;
     }
 
@@ -798,8 +858,12 @@ private:
 
     // How far a superscript's baseline rises; a simple glyph's scripts ignore its height.
     double superscriptShift(const Box& nucleus, const Box& sup, Style s, bool simple) {
-        double shiftUp = k(
-            s.cramped ? HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP_CRAMPED : HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP, s);
+        // In display style TeX raises superscripts further, by its sup1.
+        double shiftUp = s.isDisplay() && !s.cramped
+                             ? displaySuperscriptShiftUp * em(s)
+                             : k(s.cramped ? HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP_CRAMPED
+                                           : HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP,
+                                 s);
         return std::max({simple ? 0.0 : nucleus.height - k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BASELINE_DROP_MAX, s),
                          shiftUp, sup.depth + k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BOTTOM_MIN, s)});
     }
@@ -807,7 +871,7 @@ private:
     // How far a subscript's baseline drops, before its own height is taken into account. Alone, it drops by
     // TeX's sub1, less than the font's shift, which makes room for a superscript.
     double subscriptShift(const Box& nucleus, Style s, bool simple, bool withSuperscript) {
-        return std::max(simple ? 0.0 : nucleus.depth + k(HB_OT_MATH_CONSTANT_SUBSCRIPT_BASELINE_DROP_MIN, s),
+        return std::max(simple ? 0.0 : nucleus.depth + subscriptDrop * em(s),
                         withSuperscript ? k(HB_OT_MATH_CONSTANT_SUBSCRIPT_SHIFT_DOWN, s)
                                         : subscriptAloneShiftDown * em(s));
     }
@@ -886,7 +950,7 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     const double rowGap = rules.rowGap * (rules.limitStack ? em(cellStyle) : em(outer));
     const double edge = rules.edge * em(outer);
 
-    size_t columns = 0;
+    size_t columns = size_t(rules.minimumColumns);
     for (const auto& row : t.rows)
         columns = std::max(columns, row.size());
     std::vector<std::vector<Box>> cells(t.rows.size());
@@ -923,13 +987,13 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     }
     double totalWidth = x + edge;
 
-    const double strutHeight = 0.84 * em(outer) * rules.strutFactor;
-    const double strutDepth = 0.36 * em(outer) * rules.strutFactor;
+    const double rowHeight = strutHeight * em(outer) * rules.strutFactor;
+    const double rowDepth = strutDepth * em(outer) * rules.strutFactor;
     std::vector<double> heights(t.rows.size()), depths(t.rows.size());
     double total = 0;
     for (size_t r = 0; r < t.rows.size(); ++r) {
-        heights[r] = strutHeight;
-        depths[r] = strutDepth;
+        heights[r] = rowHeight;
+        depths[r] = rowDepth;
         for (const auto& cell : cells[r]) {
             heights[r] = std::max(heights[r], cell.height);
             depths[r] = std::max(depths[r], cell.depth);
@@ -1029,7 +1093,9 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         Box upper = list(node.second, s.superscript(), color);
         Box lower = list(node.third, s.subscript(), color);
         double labelWidth = std::max(upper.width, lower.width);
-        Box arrow = horizontal(node.codePoint, labelWidth + em(s), s, color);
+        // amsmath's 5 and 9 math units of script style around the widest label, or the plain arrow.
+        Box arrow =
+            horizontal(node.codePoint, std::max(labelWidth + 14 * texScriptMu * em(s), em(s)), s, color, Fit::exact);
         double w = std::max(arrow.width, labelWidth);
         Box box;
         box.width = w;

@@ -1027,6 +1027,22 @@ private:
 
     bool run(const MathCommands::AlphabetArgument& font, MathNode& node, MathList&) {
         node = groupOf(parseArgumentIn(font.alphabet));
+        // \mathit sets a word in the text italic face, with its ligatures and kerning (\mathit{diff}).
+        if (font.alphabet == MathAlphabet::italic) {
+            QString word;
+            for (const MathNode& n : node.body) {
+                if (n.kind != MathNode::Kind::symbol || n.hasSup || n.hasSub || n.codePoint >= 0x80 ||
+                    !(isLetter(n.codePoint) || (n.codePoint >= '0' && n.codePoint <= '9')))
+                    return true;
+                word += QChar(char16_t(n.codePoint));
+            }
+            if (!word.isEmpty()) {
+                node = MathNode{};
+                node.kind = MathNode::Kind::text;
+                node.alphabet = MathAlphabet::italic;
+                node.text = word;
+            }
+        }
         return true;
     }
 
@@ -1078,6 +1094,15 @@ private:
 
     bool run(const MathCommands::Space& width, MathNode& node, MathList&) {
         node = space(width.em);
+        return true;
+    }
+
+    bool run(const MathCommands::SpacedSymbol& glyph, MathNode& node, MathList&) {
+        MathList body;
+        body.push_back(space(glyph.before));
+        body.push_back(symbol(glyph.codePoint, glyph.type));
+        body.push_back(space(glyph.after));
+        node = groupOf(std::move(body), glyph.type);
         return true;
     }
 
