@@ -280,13 +280,14 @@ constexpr double subscriptAloneShiftDown = 0.15;
 
 class Engine {
 public:
-    Engine(MathFont& font, double size) : f(font), m_size(size) {}
+    Engine(MathFont& font, double size) : f(font), m_formulaSize(size), m_size(size) {}
 
     Box list(const MathList& nodes, Style s, QRgb color, bool leadingOrd = false);
 
 private:
     MathFont& f;
-    double m_size;
+    const double m_formulaSize;
+    double m_size; // the formula's size, or the one a size switch chose for the rest of its group
 
     double factor(Style s) const {
         if (!s.isScript())
@@ -564,6 +565,15 @@ private:
         for (const auto& b : segments)
             delta = std::max({delta, b.height - a, b.depth + a});
         double target = std::max(delta * 1.802, 2 * delta - 0.5 * em(s));
+        // TeX's delimiters grow through the \big sizes only, skipping the font's sizes between them.
+        if (target > em(s)) {
+            for (double size : {1.2, 1.8, 2.4, 3.0}) {
+                if (target <= size * em(s)) {
+                    target = size * bigDelimiterFit * em(s);
+                    break;
+                }
+            }
+        }
         Box box = delimiter(left, target, s, color);
         for (size_t i = 0; i < segments.size(); ++i) {
             if (i > 0 && i - 1 < middles.size())
@@ -587,6 +597,10 @@ private:
             s = {MathStyle::display, s.cramped};
         else if (forced == MathFractionStyle::text)
             s = {MathStyle::text, s.cramped};
+        else if (forced == MathFractionStyle::script)
+            s = {MathStyle::script, s.cramped};
+        else if (forced == MathFractionStyle::scriptScript)
+            s = {MathStyle::scriptScript, s.cramped};
         bool display = s.isDisplay();
         Style numeratorStyle = forced == MathFractionStyle::continued ? Style{} : s.numerator();
         Box num = list(node.body, numeratorStyle, color);
@@ -601,7 +615,7 @@ private:
         double u, v;
         double t = 0;
         if (node.rule) {
-            t = k(HB_OT_MATH_CONSTANT_FRACTION_RULE_THICKNESS, s);
+            t = node.sizeEm > 0 ? node.sizeEm * em(s) : k(HB_OT_MATH_CONSTANT_FRACTION_RULE_THICKNESS, s);
             double shiftUp = k(display ? HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_DISPLAY_STYLE_SHIFT_UP
                                        : HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_SHIFT_UP,
                                s);
@@ -816,6 +830,9 @@ private:
             if (item.kind == Item::rule) {
                 lo = item.y;
                 hi = item.y + item.height;
+            } else if (item.kind == Item::line) {
+                lo = std::min(item.y, item.y + item.height);
+                hi = std::max(item.y, item.y + item.height);
             } else {
                 const auto& m = f.metrics(item.glyphID, MathFont::FaceIndex(item.face));
                 lo = item.y + m.yMin * item.scale;
@@ -935,6 +952,32 @@ private:
         box.width = right + k(HB_OT_MATH_CONSTANT_SPACE_AFTER_SCRIPT, s);
         box.italic = 0;
         box.italicIncluded = false;
+        return box;
+    }
+
+    // The body with a line through it, from corner to corner of its box or along the axis; the box stays.
+    Box strike(const MathNode& node, Style s, QRgb color) {
+        Box box = list(node.body, s, color);
+        box.simpleGlyph = false;
+        const double thickness = k(HB_OT_MATH_CONSTANT_FRACTION_RULE_THICKNESS, s);
+        auto line = [&](double y0, double y1) {
+            Item item;
+            item.kind = Item::line;
+            item.y = y0;
+            item.width = box.width;
+            item.height = y1 - y0;
+            item.scale = thickness;
+            item.color = color;
+            box.items.push_back(item);
+        };
+        if (node.strike == MathStrike::horizontal) {
+            line(axis(s), axis(s));
+            return box;
+        }
+        if (node.strike != MathStrike::falling)
+            line(-box.depth, box.height);
+        if (node.strike != MathStrike::rising)
+            line(box.height, -box.depth);
         return box;
     }
 
@@ -1159,8 +1202,34 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         box.extend(0, slash);
         return box;
     }
+    case K::smash: {
+        Box box = list(node.body, s, color);
+        if (node.smash != MathSmash::depth)
+            box.height = 0;
+        if (node.smash != MathSmash::height)
+            box.depth = 0;
+        return box;
+    }
+    case K::raised: {
+        Box body = list(node.body, s, color);
+        const double dy = node.sizeEm * em(s);
+        Box box;
+        box.width = body.width;
+        box.append(std::move(body), 0, dy);
+        box.extend(dy, body);
+        return box;
+    }
+    case K::strike:
+        return strike(node, s, color);
+    case K::tag: {
+        Box box; // a \qquad from the formula
+        box.width = 2 * em(s);
+        box.appendRight(text(node.text, MathAlphabet::roman, s, color));
+        return box;
+    }
     case K::styleChange:
     case K::colorChange:
+    case K::sizeChange:
         return {};
     }
     return {};
@@ -1171,14 +1240,20 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
         Box box;
         MathAtomType type;
         bool isSpace;
-        bool slanted; // a letter of the math italic alphabet without scripts
+        bool slanted; // a Latin or lower-case Greek letter of the math italic alphabet without scripts
         Style style;
+        double em; // of its style at its size
     };
+    const double groupSize = m_size;
     std::vector<Atom> atoms;
     atoms.reserve(nodes.size());
     for (const MathNode& node : nodes) {
         if (node.kind == K::styleChange) {
             s = {node.style, false};
+            continue;
+        }
+        if (node.kind == K::sizeChange) {
+            m_size = m_formulaSize * node.sizeEm;
             continue;
         }
         if (node.kind == K::colorChange) {
@@ -1189,11 +1264,12 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
         Box box = nucleus(node, s, color);
         if (node.hasSup || node.hasSub)
             box = scripts(std::move(box), node, s, color);
-        bool slanted =
-            node.kind == K::symbol && !node.hasSup && !node.hasSub &&
-            (node.alphabet == MathAlphabet::normal || node.alphabet == MathAlphabet::italic) &&
-            ((node.codePoint >= 'a' && node.codePoint <= 'z') || (node.codePoint >= 'A' && node.codePoint <= 'Z'));
-        atoms.push_back({std::move(box), node.type, node.kind == K::space, slanted, s});
+        bool slanted = node.kind == K::symbol && !node.hasSup && !node.hasSub &&
+                       (node.alphabet == MathAlphabet::normal || node.alphabet == MathAlphabet::italic) &&
+                       ((node.codePoint >= 'a' && node.codePoint <= 'z') ||
+                        (node.codePoint >= 'A' && node.codePoint <= 'Z') ||
+                        (node.codePoint >= 0x3B1 && node.codePoint <= 0x3C9));
+        atoms.push_back({std::move(box), node.type, node.kind == K::space, slanted, s, em(s)});
     }
     // Binary operators where no operand can stand on their left or right are ordinary.
     int previous = -1;
@@ -1226,21 +1302,19 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
             int muCount = code % 10 == 1 ? 3 : code % 10 == 2 ? 4 : code % 10 == 3 ? 5 : 0;
             if (code >= 10 && atom.style.isScript())
                 muCount = 0;
-            result.width += muCount * em(atom.style) / 18;
+            result.width += muCount * atom.em / 18;
         }
         result.extend(0, atom.box);
         const double atomWidth = atom.box.width;
         result.append(std::move(atom.box), result.width, 0); // its scalars stay readable
         result.width += atomWidth;
-        // Italic correction after a slanted letter unless another slanted letter follows.
-        if (atom.slanted && atom.box.italic > 0) {
-            bool nextSlanted = i + 1 < atoms.size() && atoms[i + 1].slanted;
-            if (!nextSlanted)
-                result.width += atom.box.italic;
-        }
+        // Italic correction after every slanted letter, as TeX adds it to math italic characters.
+        if (atom.slanted && atom.box.italic > 0)
+            result.width += atom.box.italic;
         if (!atom.isSpace)
             last = int(i);
     }
+    m_size = groupSize; // a size switch ends with its group
     if (atoms.size() == 1) {
         result.simpleGlyph = atoms.front().box.simpleGlyph;
         result.italic = atoms.front().box.italic;
@@ -1279,6 +1353,14 @@ void draw(const Formula& formula, QPainter& painter, double x, double baseline, 
         if (item.kind == Item::rule) {
             painter.setWorldTransform(base);
             painter.fillRect(QRectF(x + item.x, baseline - item.y - item.height, item.width, item.height), itemColor);
+            continue;
+        }
+        if (item.kind == Item::line) {
+            painter.setWorldTransform(base);
+            painter.setPen(QPen(itemColor, item.scale, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(QPointF(x + item.x, baseline - item.y),
+                             QPointF(x + item.x + item.width, baseline - item.y - item.height));
+            painter.setPen(Qt::NoPen);
             continue;
         }
         const QPainterPath& path = font->path(item.glyphID, MathFont::FaceIndex(item.face));
