@@ -115,6 +115,8 @@ char32_t mapAlphabet(char32_t c, MathAlphabet alphabet) {
             return 0x210E;
         if (c == 0x131 || c == 0x237)
             return c == 0x131 ? 0x1D6A4 : 0x1D6A5; // dotless i and j
+        if (c == 0x2202)
+            return 0x1D715; // TeX's \partial is slanted like the letters
         if (upper)
             return offset(c, 'A', 0x1D434);
         if (lower)
@@ -460,7 +462,7 @@ private:
     enum class Fit {
         exact,    // an assembly of exactly the target width when the glyph is narrower (arrows, as TeX builds them)
         notWider, // the widest variant not wider than the target (wide accents)
-        brace,    // as notWider, but an assembly when the target is wider than every variant
+        brace,    // an assembly of the target width when it is wide enough for one, else as notWider
     };
 
     Box horizontal(char32_t c, double target, Style s, QRgb color, Fit fit) {
@@ -474,17 +476,16 @@ private:
             Box assembled = assemble(g, target / unit(s), true, s, color);
             return assembled.items.empty() ? grown(g, target, true, s, color) : assembled;
         }
-        double widest = box.width;
-        for (const auto& v : f.variants(g, true)) {
-            widest = std::max(widest, v.advance * unit(s));
-            if (v.advance * unit(s) <= target)
-                box = glyphBox(v.glyph, s, color);
-        }
-        if (fit == Fit::brace && target > widest) {
+        if (fit == Fit::brace) {
+            // Built from its pieces, as TeX builds braces, once the body is wide enough for them: the size
+            // variants are flatter.
             Box assembled = assemble(g, target / unit(s), true, s, color);
-            if (!assembled.items.empty())
+            if (!assembled.items.empty() && assembled.width <= target + 1e-9)
                 return assembled;
         }
+        for (const auto& v : f.variants(g, true))
+            if (v.advance * unit(s) <= target)
+                box = glyphBox(v.glyph, s, color);
         return box;
     }
 

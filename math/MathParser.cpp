@@ -1013,10 +1013,13 @@ private:
         node.over = stack.over;
         node.second = parseArgument();
         node.body = parseArgument();
+        // As amsmath: a relation or binary operator keeps its class (\overset{!}{=}), anything else is
+        // ordinary (\underset{x}{\lim} f takes no space before f).
         if (stack.relation)
             node.type = MathAtomType::rel;
-        else if (node.body.size() == 1)
-            node.type = node.body.front().type; // \underset{x}{\lim} stays an operator
+        else if (node.body.size() == 1 &&
+                 (node.body.front().type == MathAtomType::rel || node.body.front().type == MathAtomType::bin))
+            node.type = node.body.front().type;
         return true;
     }
 
