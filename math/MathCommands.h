@@ -142,10 +142,9 @@ struct Symbol {
     MathAtomType type;
 };
 
-using Command =
-    std::variant<Construct, Fraction, BigDelimiter, ExtensibleArrow, Line, Stack, Phantom, TextRun, AlphabetArgument,
-                 AlphabetSwitch, StyleSwitch, AtomClass, NamedOperator, OperatorName, Modulo, Space, SpacedSymbol, Symbol, Tag,
-                 Strike, SizeSwitch>;
+using Command = std::variant<Construct, Fraction, BigDelimiter, ExtensibleArrow, Line, Stack, Phantom, TextRun,
+                             AlphabetArgument, AlphabetSwitch, StyleSwitch, AtomClass, NamedOperator, OperatorName,
+                             Modulo, Space, SpacedSymbol, Symbol, Tag, Strike, SizeSwitch>;
 
 // The command named `name` (without its backslash), or nullptr.
 const Command* find(std::string_view name);

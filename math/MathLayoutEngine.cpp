@@ -877,11 +877,10 @@ private:
     // How far a superscript's baseline rises; a simple glyph's scripts ignore its height.
     double superscriptShift(const Box& nucleus, const Box& sup, Style s, bool simple) {
         // In display style TeX raises superscripts further, by its sup1.
-        double shiftUp = s.isDisplay() && !s.cramped
-                             ? displaySuperscriptShiftUp * em(s)
-                             : k(s.cramped ? HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP_CRAMPED
-                                           : HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP,
-                                 s);
+        double shiftUp = s.isDisplay() && !s.cramped ? displaySuperscriptShiftUp * em(s)
+                                                     : k(s.cramped ? HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP_CRAMPED
+                                                                   : HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP,
+                                                         s);
         return std::max({simple ? 0.0 : nucleus.height - k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BASELINE_DROP_MAX, s),
                          shiftUp, sup.depth + k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BOTTOM_MIN, s)});
     }
@@ -1265,11 +1264,11 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
         Box box = nucleus(node, s, color);
         if (node.hasSup || node.hasSub)
             box = scripts(std::move(box), node, s, color);
-        bool slanted = node.kind == K::symbol && !node.hasSup && !node.hasSub &&
-                       (node.alphabet == MathAlphabet::normal || node.alphabet == MathAlphabet::italic) &&
-                       ((node.codePoint >= 'a' && node.codePoint <= 'z') ||
-                        (node.codePoint >= 'A' && node.codePoint <= 'Z') ||
-                        (node.codePoint >= 0x3B1 && node.codePoint <= 0x3C9));
+        bool slanted =
+            node.kind == K::symbol && !node.hasSup && !node.hasSub &&
+            (node.alphabet == MathAlphabet::normal || node.alphabet == MathAlphabet::italic) &&
+            ((node.codePoint >= 'a' && node.codePoint <= 'z') || (node.codePoint >= 'A' && node.codePoint <= 'Z') ||
+             (node.codePoint >= 0x3B1 && node.codePoint <= 0x3C9));
         atoms.push_back({std::move(box), node.type, node.kind == K::space, slanted, s, em(s)});
     }
     // Binary operators where no operand can stand on their left or right are ordinary.

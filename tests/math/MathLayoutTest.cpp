@@ -261,8 +261,8 @@ TEST_F(MathLayoutTest, GeneralFractionsChooseStyleRuleAndDelimiters) {
         EXPECT_NE(item.kind, Item::rule);
 
     const Formula thick = layOut(QStringLiteral("\\genfrac{}{}{2pt}{}{a}{b}"));
-    const auto rule = std::find_if(thick.items.begin(), thick.items.end(),
-                                   [](const Item& item) { return item.kind == Item::rule; });
+    const auto rule =
+        std::find_if(thick.items.begin(), thick.items.end(), [](const Item& item) { return item.kind == Item::rule; });
     ASSERT_NE(rule, thick.items.end());
     EXPECT_NEAR(rule->height, 0.2 * size, 1e-9);
 }

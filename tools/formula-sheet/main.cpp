@@ -74,7 +74,8 @@ bool saveSheet(const std::vector<Cell>& cells, int columns, const char* out) {
     int cellWidth = 440;
     for (const Cell& cell : cells)
         if (cell.picture)
-            cellWidth = std::max(cellWidth, int(std::ceil(cell.picture->deviceIndependentSize().width())) + 2 * padding);
+            cellWidth =
+                std::max(cellWidth, int(std::ceil(cell.picture->deviceIndependentSize().width())) + 2 * padding);
     std::vector<int> heights;
     for (const Cell& cell : cells)
         heights.push_back(labelHeight + padding +
