@@ -603,10 +603,9 @@ private:
         else if (forced == MathFractionStyle::scriptScript)
             s = {MathStyle::scriptScript, s.cramped};
         bool display = s.isDisplay();
-        Style numeratorStyle = forced == MathFractionStyle::continued ? Style{} : s.numerator();
-        Box num = list(node.body, numeratorStyle, color);
-        Box den = list(node.second, s.denominator(), color);
         const bool continued = forced == MathFractionStyle::continued;
+        Box num = list(node.body, continued ? Style{} : s.numerator(), color);
+        Box den = list(node.second, s.denominator(), color);
         if (continued) {
             // amsmath's strut in the numerator keeps the levels of a continued fraction evenly apart.
             num.height = std::max(num.height, strutHeight * em(s));
