@@ -270,6 +270,8 @@ constexpr double strutHeight = 0.84, strutDepth = 0.36;
 constexpr double texScriptMu = 0.817 / 18;
 // TeX's braces over and under a body: their ink a tenth of an em clear of it, in a band 0.64 em deep.
 constexpr double braceGap = 0.1, braceBand = 0.64;
+// How far TeX's box of an arrow reaches over the axis, in em.
+constexpr double arrowBoxAboveAxis = 0.117;
 // The room between a body and an arrow under it, in em.
 constexpr double arrowGapBelow = 0.13;
 // TeX's sup1: the superscript shift of display style, in em.
@@ -1138,21 +1140,15 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         // amsmath's 5 and 9 math units of script style around the widest label, or the plain arrow.
         Box arrow =
             horizontal(node.codePoint, std::max(labelWidth + 14 * texScriptMu * em(s), em(s)), s, color, Fit::exact);
-        double w = std::max(arrow.width, labelWidth);
-        Box box;
-        box.width = w;
-        box.append(std::move(arrow), (w - arrow.width) / 2, 0);
-        box.extend(0, arrow);
-        double up = std::max(k(HB_OT_MATH_CONSTANT_STRETCH_STACK_TOP_SHIFT_UP, s),
-                             arrow.height + k(HB_OT_MATH_CONSTANT_STRETCH_STACK_GAP_BELOW_MIN, s) + upper.depth);
-        box.append(std::move(upper), (w - upper.width) / 2, up);
-        box.extend(up, upper);
-        if (!node.third.empty()) {
-            double down = std::max(k(HB_OT_MATH_CONSTANT_STRETCH_STACK_BOTTOM_SHIFT_DOWN, s),
-                                   arrow.depth + k(HB_OT_MATH_CONSTANT_STRETCH_STACK_GAP_ABOVE_MIN, s) + lower.height);
-            box.append(std::move(lower), (w - lower.width) / 2, -down);
-            box.extend(-down, lower);
-        }
+        // amsmath sets the labels as limits of the arrow, whose box in TeX ends at the baseline and a little
+        // over the axis, under the arrowhead's tip; the box here still holds the whole head.
+        const double inkHeight = arrow.height, inkDepth = arrow.depth;
+        arrow.height = axis(s) + arrowBoxAboveAxis * em(s);
+        arrow.depth = 0;
+        Box box = limits(std::move(arrow), node.second.empty() ? nullptr : &upper,
+                         node.third.empty() ? nullptr : &lower, s, 0);
+        box.height = std::max(box.height, inkHeight);
+        box.depth = std::max(box.depth, inkDepth);
         return box;
     }
     case K::text:
