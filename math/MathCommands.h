@@ -30,6 +30,24 @@ enum class Construct {
     spaceArgument,   // \hspace{dimension}
     kern,            // \kern2pt, \mskip{3mu}...
     textBox,         // \mbox{text}
+    smash,           // \smash[t|b]{body}
+    raiseBox,        // \raisebox{dimension}{text}
+    generalFraction, // \genfrac{left}{right}{thickness}{style}{numerator}{denominator}
+};
+
+// \tag{text} and \tag*{text}: the formula's tag, with or without parentheses.
+struct Tag {
+    bool parentheses;
+};
+
+// \cancel-like: the argument struck out.
+struct Strike {
+    MathStrike line;
+};
+
+// \large-like: the rest of the group at a share of the formula's size.
+struct SizeSwitch {
+    double factor;
 };
 
 // A fraction-like stack; the infix \over, \atop, \choose, \brace and \brack make these too.
@@ -111,15 +129,22 @@ struct Space {
     double em;
 };
 
+// A glyph with space of its own on either side, as amsmath sets \iff and \colon: a group of the glyph's class.
+struct SpacedSymbol {
+    char32_t codePoint;
+    MathAtomType type;
+    double before, after; // em
+};
+
 // A delimiter glyph behind a command: \{, \lbrace, \|...
 struct Symbol {
     char32_t codePoint;
     MathAtomType type;
 };
 
-using Command =
-    std::variant<Construct, Fraction, BigDelimiter, ExtensibleArrow, Line, Stack, Phantom, TextRun, AlphabetArgument,
-                 AlphabetSwitch, StyleSwitch, AtomClass, NamedOperator, OperatorName, Modulo, Space, Symbol>;
+using Command = std::variant<Construct, Fraction, BigDelimiter, ExtensibleArrow, Line, Stack, Phantom, TextRun,
+                             AlphabetArgument, AlphabetSwitch, StyleSwitch, AtomClass, NamedOperator, OperatorName,
+                             Modulo, Space, SpacedSymbol, Symbol, Tag, Strike, SizeSwitch>;
 
 // The command named `name` (without its backslash), or nullptr.
 const Command* find(std::string_view name);

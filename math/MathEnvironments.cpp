@@ -18,6 +18,7 @@ constexpr Rules delimitedMatrix(char32_t left, char32_t right) {
 constexpr Rules casesRules(MathStyle cellStyle, char32_t left, char32_t right) {
     Rules r;
     r.columns = ColumnLimit::two;
+    r.minimumColumns = 2;
     r.alignment = ColumnAlignment::left;
     r.cellStyle = cellStyle;
     r.left = left;
@@ -55,8 +56,9 @@ constexpr Rules arrayRules() {
 constexpr Rules substackRules() {
     Rules r;
     r.limitStack = true;
+    r.cellStyle = MathStyle::script; // whatever the style around it, as in TeX
     r.strutFactor = 0;
-    r.rowGap = 0.1;
+    r.rowGap = 1.0 / 6; // TeX's big_op_spacing2 at script size
     return r;
 }
 

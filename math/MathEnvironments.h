@@ -28,10 +28,10 @@ enum class ColumnAlignment {
 
 struct Rules {
     ColumnLimit columns = ColumnLimit::any;
+    int minimumColumns = 0; // set even when no row fills them (the gap before an empty second cases column)
     ColumnAlignment alignment = ColumnAlignment::centre;
     MathStyle cellStyle = MathStyle::text;
-    // A stack of limits (\substack): cells in the superscript style of the surrounding formula instead of
-    // cellStyle, and the row gap in their em.
+    // A stack of limits (\substack): rows set close, the row gap in the em of the cells.
     bool limitStack = false;
     // Delimiters around the table ('.' an empty side, 0 none).
     char32_t left = 0, right = 0;

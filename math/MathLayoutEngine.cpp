@@ -38,6 +38,13 @@ struct Box {
         height = std::max(height, other.height + dy);
         depth = std::max(depth, other.depth - dy);
     }
+    // Sets `other` on the baseline after what the box holds.
+    void appendRight(Box&& other) {
+        const double x = width;
+        width += other.width;
+        extend(0, other);
+        append(std::move(other), x, 0);
+    }
 };
 
 struct Style {
@@ -108,6 +115,8 @@ char32_t mapAlphabet(char32_t c, MathAlphabet alphabet) {
             return 0x210E;
         if (c == 0x131 || c == 0x237)
             return c == 0x131 ? 0x1D6A4 : 0x1D6A5; // dotless i and j
+        if (c == 0x2202)
+            return 0x1D715; // TeX's \partial is slanted like the letters
         if (upper)
             return offset(c, 'A', 0x1D434);
         if (lower)
@@ -247,15 +256,42 @@ char32_t mapAlphabet(char32_t c, MathAlphabet alphabet) {
     return c;
 }
 
+// Half the height of TeX's box around a display-size sum, product or union, in em: 0.7 em of ink and a
+// tenth of an em of room above and below.
+constexpr double displayOperatorHalfHeight = 0.8;
+// TeX's big_op_spacing5: the room above an upper limit and below a lower one, in em.
+constexpr double limitPadding = 0.1;
+// The font's size variants sit a hair under the \big sizes (1.2, 1.8, 2.4 and 3 em): the share of a size
+// that a variant must reach.
+constexpr double bigDelimiterFit = 0.99;
+// LaTeX's \strut, 0.7 and 0.3 of the baseline skip of 1.2 em, in em.
+constexpr double strutHeight = 0.84, strutDepth = 0.36;
+// A math unit of TeX's script style, in em of the text size: Latin Modern's 7 pt design has a wider quad.
+constexpr double texScriptMu = 0.817 / 18;
+// TeX's braces over and under a body: their ink a tenth of an em clear of it, in a band 0.64 em deep.
+constexpr double braceGap = 0.1, braceBand = 0.64;
+// How far TeX's box of an arrow reaches over the axis, in em.
+constexpr double arrowBoxAboveAxis = 0.117;
+// The room between a body and an arrow under it, in em.
+constexpr double arrowGapBelow = 0.13;
+// TeX's sup1: the superscript shift of display style, in em.
+constexpr double displaySuperscriptShiftUp = 0.413;
+// TeX's sub_drop: how far below a tall nucleus's bottom its subscript's baseline goes at least, in em. The
+// font's SubscriptBaselineDropMin is four times as much and drops the limits of integrals visibly lower.
+constexpr double subscriptDrop = 0.05;
+// TeX's sub1: how far a subscript without a superscript drops at least, in em.
+constexpr double subscriptAloneShiftDown = 0.15;
+
 class Engine {
 public:
-    Engine(MathFont& font, double size) : f(font), m_size(size) {}
+    Engine(MathFont& font, double size) : f(font), m_formulaSize(size), m_size(size) {}
 
     Box list(const MathList& nodes, Style s, QRgb color, bool leadingOrd = false);
 
 private:
     MathFont& f;
-    double m_size;
+    const double m_formulaSize;
+    double m_size; // the formula's size, or the one a size switch chose for the rest of its group
 
     double factor(Style s) const {
         if (!s.isScript())
@@ -298,7 +334,48 @@ private:
         box.items.push_back(item);
     }
 
+    // \cdots, \ldots, \vdots and \ddots as TeX builds them: three dots, spaced by math units of the style
+    // and, for the vertical and diagonal ones, raised by fixed lengths at text size.
+    Box dots(char32_t c, Style s, QRgb color) {
+        const bool centred = c == 0x22EF, vertical = c == 0x22EE, diagonal = c == 0x22F1;
+        const bool row = !vertical && !diagonal;
+        const Style dotStyle = row ? s : Style{};
+        const hb_codepoint_t g = f.glyph(centred ? 0x22C5 : '.');
+        const double mu = em(s) / 18, textEm = em(Style{});
+        Box box;
+        for (int i = 0; i < 3; ++i) {
+            Box dot = glyphBox(g, dotStyle, color);
+            const double x = row ? i * (dot.width + 3 * mu) : diagonal ? mu + i * (dot.width + 2 * mu) : 0;
+            const double y = vertical ? 0.4 * i * textEm : diagonal ? (0.7 - 0.3 * i) * textEm : 0;
+            box.append(std::move(dot), x, y);
+            box.extend(y, dot);
+            box.width = x + dot.width + (diagonal ? mu : 0);
+        }
+        if (!row) // TeX's room above the top dot
+            box.height += (vertical ? 0.6 : 0.7) * textEm;
+        return box;
+    }
+
+    // A long arrow as TeX builds it: its short arrow stretched to TeX's width, as the font's own long arrows
+    // are shorter. A null box for other code points.
+    Box longArrow(char32_t c, Style s, QRgb color) {
+        static constexpr std::pair<char32_t, char32_t> shortArrows[] = {
+            {0x27F5, 0x2190}, {0x27F6, 0x2192}, {0x27F7, 0x2194}, {0x27F8, 0x21D0}, {0x27F9, 0x21D2}, {0x27FA, 0x21D4}};
+        for (const auto& [longCodePoint, shortCodePoint] : shortArrows) {
+            if (c == longCodePoint) {
+                const bool doubleHeaded = c == 0x27F7 || c == 0x27FA;
+                return horizontal(shortCodePoint, (doubleHeaded ? 1.833 : 1.611) * em(s), s, color, Fit::exact);
+            }
+        }
+        return {};
+    }
+
     Box symbol(const MathNode& node, Style s, QRgb color) {
+        if (node.codePoint == 0x22EF || node.codePoint == 0x2026 || node.codePoint == 0x22EE ||
+            node.codePoint == 0x22F1)
+            return dots(node.codePoint, s, color);
+        if (Box arrow = longArrow(node.codePoint, s, color); !arrow.items.empty())
+            return arrow;
         char32_t c = mapAlphabet(node.codePoint, node.alphabet);
         // The font's script-size alternates: 1 for script, 2 for scriptscript style.
         const int level = s.isScript() ? int(s.style) - int(MathStyle::text) : 0;
@@ -383,15 +460,31 @@ private:
         return centred;
     }
 
-    // A horizontally stretchy glyph (arrow, brace, wide accent) of at least `target` width, or the widest
-    // variant not wider than it when `notWider` is set.
-    Box horizontal(char32_t c, double target, Style s, QRgb color, bool notWider = false) {
+    // How a horizontally stretchy glyph meets its target width.
+    enum class Fit {
+        exact,    // an assembly of exactly the target width when the glyph is narrower (arrows, as TeX builds them)
+        notWider, // the widest variant not wider than the target (wide accents)
+        brace,    // an assembly of the target width when it is wide enough for one, else as notWider
+    };
+
+    Box horizontal(char32_t c, double target, Style s, QRgb color, Fit fit) {
         hb_codepoint_t g = f.glyph(c);
         if (!g)
             return {};
-        if (!notWider)
-            return grown(g, target, true, s, color);
         Box box = glyphBox(g, s, color);
+        if (fit == Fit::exact) {
+            if (box.width >= target)
+                return box;
+            Box assembled = assemble(g, target / unit(s), true, s, color);
+            return assembled.items.empty() ? grown(g, target, true, s, color) : assembled;
+        }
+        if (fit == Fit::brace) {
+            // Built from its pieces, as TeX builds braces, once the body is wide enough for them: the size
+            // variants are flatter.
+            Box assembled = assemble(g, target / unit(s), true, s, color);
+            if (!assembled.items.empty() && assembled.width <= target + 1e-9)
+                return assembled;
+        }
         for (const auto& v : f.variants(g, true))
             if (v.advance * unit(s) <= target)
                 box = glyphBox(v.glyph, s, color);
@@ -475,22 +568,22 @@ private:
         for (const auto& b : segments)
             delta = std::max({delta, b.height - a, b.depth + a});
         double target = std::max(delta * 1.802, 2 * delta - 0.5 * em(s));
+        // TeX's delimiters grow through the \big sizes only, skipping the font's sizes between them.
+        if (target > em(s)) {
+            for (double size : {1.2, 1.8, 2.4, 3.0}) {
+                if (target <= size * em(s)) {
+                    target = size * bigDelimiterFit * em(s);
+                    break;
+                }
+            }
+        }
         Box box = delimiter(left, target, s, color);
         for (size_t i = 0; i < segments.size(); ++i) {
-            if (i > 0 && i - 1 < middles.size()) {
-                Box middle = delimiter(middles[i - 1], target, s, color);
-                box.append(std::move(middle), box.width, 0);
-                box.extend(0, middle);
-                box.width += middle.width;
-            }
-            box.append(std::move(segments[i]), box.width, 0);
-            box.extend(0, segments[i]);
-            box.width += segments[i].width;
+            if (i > 0 && i - 1 < middles.size())
+                box.appendRight(delimiter(middles[i - 1], target, s, color));
+            box.appendRight(std::move(segments[i]));
         }
-        Box closing = delimiter(right, target, s, color);
-        box.append(std::move(closing), box.width, 0);
-        box.extend(0, closing);
-        box.width += closing.width;
+        box.appendRight(delimiter(right, target, s, color));
         return box;
     }
 
@@ -507,15 +600,24 @@ private:
             s = {MathStyle::display, s.cramped};
         else if (forced == MathFractionStyle::text)
             s = {MathStyle::text, s.cramped};
+        else if (forced == MathFractionStyle::script)
+            s = {MathStyle::script, s.cramped};
+        else if (forced == MathFractionStyle::scriptScript)
+            s = {MathStyle::scriptScript, s.cramped};
         bool display = s.isDisplay();
-        Style numeratorStyle = forced == MathFractionStyle::continued ? Style{} : s.numerator();
-        Box num = list(node.body, numeratorStyle, color);
+        const bool continued = forced == MathFractionStyle::continued;
+        Box num = list(node.body, continued ? Style{} : s.numerator(), color);
         Box den = list(node.second, s.denominator(), color);
+        if (continued) {
+            // amsmath's strut in the numerator keeps the levels of a continued fraction evenly apart.
+            num.height = std::max(num.height, strutHeight * em(s));
+            num.depth = std::max(num.depth, strutDepth * em(s));
+        }
         double a = axis(s);
         double u, v;
         double t = 0;
         if (node.rule) {
-            t = k(HB_OT_MATH_CONSTANT_FRACTION_RULE_THICKNESS, s);
+            t = node.sizeEm > 0 ? node.sizeEm * em(s) : k(HB_OT_MATH_CONSTANT_FRACTION_RULE_THICKNESS, s);
             double shiftUp = k(display ? HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_DISPLAY_STYLE_SHIFT_UP
                                        : HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_SHIFT_UP,
                                s);
@@ -545,10 +647,12 @@ private:
                 v += (gapMin - gap) / 2;
             }
         }
-        double pad = 0.12 * em(s);
+        // Real delimiters replace the null ones' room on either side.
+        const bool delimited = node.left || node.right;
+        double pad = delimited ? 0 : 0.12 * em(s);
         double w = std::max(num.width, den.width);
         Box box;
-        box.width = w + 2 * pad;
+        box.width = w + (continued ? 1 : 2) * pad; // a continued fraction takes back the room on its right
         box.append(std::move(num), pad + (w - num.width) / 2, u);
         box.extend(u, num);
         box.append(std::move(den), pad + (w - den.width) / 2, -v);
@@ -557,9 +661,14 @@ private:
             addRule(box, pad, a - t / 2, w, t, color);
             box.height = std::max(box.height, a + t / 2);
         }
-        if (node.left || node.right)
-            return fence(node.left, std::move(box), node.right, s, color);
-        return box;
+        if (!delimited)
+            return box;
+        // TeX's generalized fractions take delimiters of a fixed size: \bigg in display style, else \big.
+        const double size = (display ? 2.4 : 1.2) * bigDelimiterFit * em(s);
+        Box result = delimiter(node.left, size, s, color);
+        result.appendRight(std::move(box));
+        result.appendRight(delimiter(node.right, size, s, color));
+        return result;
     }
 
     Box radical(const MathNode& node, Style s, QRgb color) {
@@ -583,12 +692,13 @@ private:
             Style indexStyle{MathStyle::scriptScript, true};
             Box index = list(node.second, indexStyle, color);
             double before = k(HB_OT_MATH_CONSTANT_RADICAL_KERN_BEFORE_DEGREE, s);
-            double after = std::max(k(HB_OT_MATH_CONSTANT_RADICAL_KERN_AFTER_DEGREE, s), -index.width);
+            // The surd tucks under the index by the whole kern, as in TeX, but never starts left of the box.
+            double after = std::max(k(HB_OT_MATH_CONSTANT_RADICAL_KERN_AFTER_DEGREE, s), -(before + index.width));
             double raise = f.constant(HB_OT_MATH_CONSTANT_RADICAL_DEGREE_BOTTOM_RAISE_PERCENT) / 100.0 * surdTotal;
             double indexShift = surdShift - surd.depth + raise;
             box.append(std::move(index), before, indexShift);
             box.extend(indexShift, index);
-            box.width = std::max(0.0, before + index.width + after);
+            box.width = before + index.width + after;
         }
         box.append(std::move(surd), box.width, surdShift);
         box.extend(surdShift, surd);
@@ -608,7 +718,9 @@ private:
             box.simpleGlyph = true;
             return box;
         }
-        hb_codepoint_t g = f.glyph(node.codePoint);
+        // \iint and \iiint are integral signs set close together, as TeX builds them.
+        const int integrals = node.codePoint == 0x222C ? 2 : node.codePoint == 0x222D ? 3 : 1;
+        hb_codepoint_t g = f.glyph(integrals > 1 ? char32_t(0x222B) : node.codePoint);
         if (!g)
             return symbol(node, s, color);
         if (s.isDisplay()) {
@@ -623,10 +735,20 @@ private:
         Box glyph = glyphBox(g, s, color);
         double shift = axis(s) - (glyph.height - glyph.depth) / 2;
         Box box;
-        box.width = glyph.width;
         box.italic = glyph.italic;
-        box.append(std::move(glyph), 0, shift);
-        box.extend(shift, glyph);
+        const double step = glyph.width - 6 * em(s) / 18;
+        for (int i = 0; i < integrals; ++i) {
+            Box copy = i + 1 < integrals ? glyphBox(g, s, color) : std::move(glyph);
+            box.append(std::move(copy), i * step, shift);
+            box.extend(shift, copy);
+        }
+        box.width = (integrals - 1) * step + glyph.width;
+        if (s.isDisplay()) {
+            // TeX's display sums, products and unions keep a tenth of an em of room above and below their ink.
+            const double half = std::max((box.height + box.depth) / 2, displayOperatorHalfHeight * em(s));
+            box.height = std::max(box.height, axis(s) + half);
+            box.depth = std::max(box.depth, half - axis(s));
+        }
         return box;
     }
 
@@ -653,7 +775,7 @@ private:
                 g = flat;
         Box mark = glyphBox(g, s, color);
         if (node.wide || !single) {
-            Box wide = horizontal(node.codePoint, base.width, s, color, true);
+            Box wide = horizontal(node.codePoint, base.width, s, color, Fit::notWider);
             if (!wide.items.empty())
                 mark = std::move(wide);
         }
@@ -680,19 +802,26 @@ private:
             Box label = list(node.second, labelStyle, color);
             return limits(std::move(base), over ? &label : nullptr, over ? nullptr : &label, s, 0);
         }
-        Box stretch = horizontal(node.codePoint, base.width, s, color);
+        const bool brace = node.codePoint == 0x23DE || node.codePoint == 0x23DF;
+        Box stretch = horizontal(node.codePoint, base.width, s, color, brace ? Fit::brace : Fit::exact);
         // Braces and arrows are drawn well above or around their baseline: place them by their ink.
         double inkBottom = 0, inkTop = 0;
         inkExtent(stretch, inkBottom, inkTop);
-        double gap = k(over ? HB_OT_MATH_CONSTANT_OVERBAR_VERTICAL_GAP : HB_OT_MATH_CONSTANT_UNDERBAR_VERTICAL_GAP, s);
         Box box;
         box.width = std::max(base.width, stretch.width);
         box.append(std::move(base), (box.width - base.width) / 2, 0);
         box.extend(0, base);
-        double dy = over ? base.height + gap - inkBottom : -(base.depth + gap) - inkTop;
+        // As in TeX, a brace keeps clear of the body in a band beside it, where its labels start; an arrow's
+        // shaft sits a quarter em over the body (the head just clear of it) or its ink a little under it.
+        const double clear = (brace ? braceGap : over ? 0 : arrowGapBelow) * em(s);
+        double dy = over ? base.height + clear - (brace ? inkBottom : 0) : -(base.depth + clear) - inkTop;
         box.append(std::move(stretch), (box.width - stretch.width) / 2, dy);
         box.height = std::max(box.height, dy + inkTop);
         box.depth = std::max(box.depth, -(dy + inkBottom));
+        if (brace && over)
+            box.height = std::max(box.height, base.height + braceBand * em(s));
+        else if (brace)
+            box.depth = std::max(box.depth, base.depth + braceBand * em(s));
         return box;
     }
 
@@ -703,6 +832,9 @@ private:
             if (item.kind == Item::rule) {
                 lo = item.y;
                 hi = item.y + item.height;
+            } else if (item.kind == Item::line) {
+                lo = std::min(item.y, item.y + item.height);
+                hi = std::max(item.y, item.y + item.height);
             } else {
                 const auto& m = f.metrics(item.glyphID, MathFont::FaceIndex(item.face));
                 lo = item.y + m.yMin * item.scale;
@@ -730,6 +862,7 @@ private:
             double y = nucleus.height + rise;
             box.append(std::move(*upper), (w - upper->width) / 2 + italic / 2, y);
             box.extend(y, *upper);
+            box.height += limitPadding * em(s);
         }
         if (lower) {
             double drop = std::max(k(HB_OT_MATH_CONSTANT_LOWER_LIMIT_BASELINE_DROP_MIN, s),
@@ -737,22 +870,28 @@ private:
             double y = -(nucleus.depth + drop);
             box.append(std::move(*lower), (w - lower->width) / 2 - italic / 2, y);
             box.extend(y, *lower);
+            box.depth += limitPadding * em(s);
         }
         return box;
     }
 
     // How far a superscript's baseline rises; a simple glyph's scripts ignore its height.
     double superscriptShift(const Box& nucleus, const Box& sup, Style s, bool simple) {
-        double shiftUp = k(
-            s.cramped ? HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP_CRAMPED : HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP, s);
+        // In display style TeX raises superscripts further, by its sup1.
+        double shiftUp = s.isDisplay() && !s.cramped ? displaySuperscriptShiftUp * em(s)
+                                                     : k(s.cramped ? HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP_CRAMPED
+                                                                   : HB_OT_MATH_CONSTANT_SUPERSCRIPT_SHIFT_UP,
+                                                         s);
         return std::max({simple ? 0.0 : nucleus.height - k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BASELINE_DROP_MAX, s),
                          shiftUp, sup.depth + k(HB_OT_MATH_CONSTANT_SUPERSCRIPT_BOTTOM_MIN, s)});
     }
 
-    // How far a subscript's baseline drops, before its own height is taken into account.
-    double subscriptShift(const Box& nucleus, Style s, bool simple) {
-        return std::max(simple ? 0.0 : nucleus.depth + k(HB_OT_MATH_CONSTANT_SUBSCRIPT_BASELINE_DROP_MIN, s),
-                        k(HB_OT_MATH_CONSTANT_SUBSCRIPT_SHIFT_DOWN, s));
+    // How far a subscript's baseline drops, before its own height is taken into account. Alone, it drops by
+    // TeX's sub1, less than the font's shift, which makes room for a superscript.
+    double subscriptShift(const Box& nucleus, Style s, bool simple, bool withSuperscript) {
+        return std::max(simple ? 0.0 : nucleus.depth + subscriptDrop * em(s),
+                        withSuperscript ? k(HB_OT_MATH_CONSTANT_SUBSCRIPT_SHIFT_DOWN, s)
+                                        : subscriptAloneShiftDown * em(s));
     }
 
     Box scripts(Box nucleus, const MathNode& node, Style s, QRgb color) {
@@ -783,8 +922,8 @@ private:
             right = std::max(right, supX + sup.width);
         } else if (node.hasSub && !node.hasSup) {
             Box sub = list(node.sub, s.subscript(), color);
-            double v =
-                std::max(subscriptShift(nucleus, s, simple), sub.height - k(HB_OT_MATH_CONSTANT_SUBSCRIPT_TOP_MAX, s));
+            double v = std::max(subscriptShift(nucleus, s, simple, false),
+                                sub.height - k(HB_OT_MATH_CONSTANT_SUBSCRIPT_TOP_MAX, s));
             box.append(std::move(sub), subX, -v);
             box.extend(-v, sub);
             right = std::max(right, subX + sub.width);
@@ -792,7 +931,7 @@ private:
             Box sup = list(node.sup, s.superscript(), color);
             Box sub = list(node.sub, s.subscript(), color);
             double u = superscriptShift(nucleus, sup, s, simple);
-            double v = subscriptShift(nucleus, s, simple);
+            double v = subscriptShift(nucleus, s, simple, true);
             double gapMin = k(HB_OT_MATH_CONSTANT_SUB_SUPERSCRIPT_GAP_MIN, s);
             double gap = (u - sup.depth) - (sub.height - v);
             if (gap < gapMin) {
@@ -817,6 +956,32 @@ private:
         return box;
     }
 
+    // The body with a line through it, from corner to corner of its box or along the axis; the box stays.
+    Box strike(const MathNode& node, Style s, QRgb color) {
+        Box box = list(node.body, s, color);
+        box.simpleGlyph = false;
+        const double thickness = k(HB_OT_MATH_CONSTANT_FRACTION_RULE_THICKNESS, s);
+        auto line = [&](double y0, double y1) {
+            Item item;
+            item.kind = Item::line;
+            item.y = y0;
+            item.width = box.width;
+            item.height = y1 - y0;
+            item.scale = thickness;
+            item.color = color;
+            box.items.push_back(item);
+        };
+        if (node.strike == MathStrike::horizontal) {
+            line(axis(s), axis(s));
+            return box;
+        }
+        if (node.strike != MathStrike::falling)
+            line(-box.depth, box.height);
+        if (node.strike != MathStrike::rising)
+            line(box.height, -box.depth);
+        return box;
+    }
+
     Box table(const MathTable& t, Style outer, QRgb color);
 
     Box nucleus(const MathNode& node, Style s, QRgb color);
@@ -824,12 +989,12 @@ private:
 
 Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     const MathEnvironments::Rules& rules = MathEnvironments::rules(t.environment);
-    const Style cellStyle = rules.limitStack ? outer.superscript() : Style{rules.cellStyle, false};
+    const Style cellStyle{rules.cellStyle, false};
     const double columnGap = rules.columnGap * em(outer);
     const double rowGap = rules.rowGap * (rules.limitStack ? em(cellStyle) : em(outer));
     const double edge = rules.edge * em(outer);
 
-    size_t columns = 0;
+    size_t columns = size_t(rules.minimumColumns);
     for (const auto& row : t.rows)
         columns = std::max(columns, row.size());
     std::vector<std::vector<Box>> cells(t.rows.size());
@@ -866,13 +1031,13 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     }
     double totalWidth = x + edge;
 
-    const double strutHeight = 0.84 * em(outer) * rules.strutFactor;
-    const double strutDepth = 0.36 * em(outer) * rules.strutFactor;
+    const double rowHeight = strutHeight * em(outer) * rules.strutFactor;
+    const double rowDepth = strutDepth * em(outer) * rules.strutFactor;
     std::vector<double> heights(t.rows.size()), depths(t.rows.size());
     double total = 0;
     for (size_t r = 0; r < t.rows.size(); ++r) {
-        heights[r] = strutHeight;
-        depths[r] = strutDepth;
+        heights[r] = rowHeight;
+        depths[r] = rowDepth;
         for (const auto& cell : cells[r]) {
             heights[r] = std::max(heights[r], cell.height);
             depths[r] = std::max(depths[r], cell.depth);
@@ -947,8 +1112,7 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         return fence(node.left, std::move(segments), node.middles, node.right, s, color);
     }
     case K::bigDelimiter:
-        // The font's size variants sit a hair under 1.2, 1.8, 2.4 and 3 em.
-        return delimiter(node.codePoint, node.sizeEm * 0.99 * em(s), s, color);
+        return delimiter(node.codePoint, node.sizeEm * bigDelimiterFit * em(s), s, color);
     case K::accent:
         return accent(node, s, color);
     case K::overUnder:
@@ -973,22 +1137,18 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         Box upper = list(node.second, s.superscript(), color);
         Box lower = list(node.third, s.subscript(), color);
         double labelWidth = std::max(upper.width, lower.width);
-        Box arrow = horizontal(node.codePoint, labelWidth + em(s), s, color);
-        double w = std::max(arrow.width, labelWidth);
-        Box box;
-        box.width = w;
-        box.append(std::move(arrow), (w - arrow.width) / 2, 0);
-        box.extend(0, arrow);
-        double up = std::max(k(HB_OT_MATH_CONSTANT_STRETCH_STACK_TOP_SHIFT_UP, s),
-                             arrow.height + k(HB_OT_MATH_CONSTANT_STRETCH_STACK_GAP_BELOW_MIN, s) + upper.depth);
-        box.append(std::move(upper), (w - upper.width) / 2, up);
-        box.extend(up, upper);
-        if (!node.third.empty()) {
-            double down = std::max(k(HB_OT_MATH_CONSTANT_STRETCH_STACK_BOTTOM_SHIFT_DOWN, s),
-                                   arrow.depth + k(HB_OT_MATH_CONSTANT_STRETCH_STACK_GAP_ABOVE_MIN, s) + lower.height);
-            box.append(std::move(lower), (w - lower.width) / 2, -down);
-            box.extend(-down, lower);
-        }
+        // amsmath's 5 and 9 math units of script style around the widest label, or the plain arrow.
+        Box arrow =
+            horizontal(node.codePoint, std::max(labelWidth + 14 * texScriptMu * em(s), em(s)), s, color, Fit::exact);
+        // amsmath sets the labels as limits of the arrow, whose box in TeX ends at the baseline and a little
+        // over the axis, under the arrowhead's tip; the box here still holds the whole head.
+        const double inkHeight = arrow.height, inkDepth = arrow.depth;
+        arrow.height = axis(s) + arrowBoxAboveAxis * em(s);
+        arrow.depth = 0;
+        Box box = limits(std::move(arrow), node.second.empty() ? nullptr : &upper,
+                         node.third.empty() ? nullptr : &lower, s, 0);
+        box.height = std::max(box.height, inkHeight);
+        box.depth = std::max(box.depth, inkDepth);
         return box;
     }
     case K::text:
@@ -1037,8 +1197,34 @@ Box Engine::nucleus(const MathNode& node, Style s, QRgb color) {
         box.extend(0, slash);
         return box;
     }
+    case K::smash: {
+        Box box = list(node.body, s, color);
+        if (node.smash != MathSmash::depth)
+            box.height = 0;
+        if (node.smash != MathSmash::height)
+            box.depth = 0;
+        return box;
+    }
+    case K::raised: {
+        Box body = list(node.body, s, color);
+        const double dy = node.sizeEm * em(s);
+        Box box;
+        box.width = body.width;
+        box.append(std::move(body), 0, dy);
+        box.extend(dy, body);
+        return box;
+    }
+    case K::strike:
+        return strike(node, s, color);
+    case K::tag: {
+        Box box; // a \qquad from the formula
+        box.width = 2 * em(s);
+        box.appendRight(text(node.text, MathAlphabet::roman, s, color));
+        return box;
+    }
     case K::styleChange:
     case K::colorChange:
+    case K::sizeChange:
         return {};
     }
     return {};
@@ -1049,14 +1235,20 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
         Box box;
         MathAtomType type;
         bool isSpace;
-        bool slanted; // a letter of the math italic alphabet without scripts
+        bool slanted; // a Latin or lower-case Greek letter of the math italic alphabet without scripts
         Style style;
+        double em; // of its style at its size
     };
+    const double groupSize = m_size;
     std::vector<Atom> atoms;
     atoms.reserve(nodes.size());
     for (const MathNode& node : nodes) {
         if (node.kind == K::styleChange) {
             s = {node.style, false};
+            continue;
+        }
+        if (node.kind == K::sizeChange) {
+            m_size = m_formulaSize * node.sizeEm;
             continue;
         }
         if (node.kind == K::colorChange) {
@@ -1070,8 +1262,9 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
         bool slanted =
             node.kind == K::symbol && !node.hasSup && !node.hasSub &&
             (node.alphabet == MathAlphabet::normal || node.alphabet == MathAlphabet::italic) &&
-            ((node.codePoint >= 'a' && node.codePoint <= 'z') || (node.codePoint >= 'A' && node.codePoint <= 'Z'));
-        atoms.push_back({std::move(box), node.type, node.kind == K::space, slanted, s});
+            ((node.codePoint >= 'a' && node.codePoint <= 'z') || (node.codePoint >= 'A' && node.codePoint <= 'Z') ||
+             (node.codePoint >= 0x3B1 && node.codePoint <= 0x3C9));
+        atoms.push_back({std::move(box), node.type, node.kind == K::space, slanted, s, em(s)});
     }
     // Binary operators where no operand can stand on their left or right are ordinary.
     int previous = -1;
@@ -1104,21 +1297,19 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
             int muCount = code % 10 == 1 ? 3 : code % 10 == 2 ? 4 : code % 10 == 3 ? 5 : 0;
             if (code >= 10 && atom.style.isScript())
                 muCount = 0;
-            result.width += muCount * em(atom.style) / 18;
+            result.width += muCount * atom.em / 18;
         }
         result.extend(0, atom.box);
         const double atomWidth = atom.box.width;
         result.append(std::move(atom.box), result.width, 0); // its scalars stay readable
         result.width += atomWidth;
-        // Italic correction after a slanted letter unless another slanted letter follows.
-        if (atom.slanted && atom.box.italic > 0) {
-            bool nextSlanted = i + 1 < atoms.size() && atoms[i + 1].slanted;
-            if (!nextSlanted)
-                result.width += atom.box.italic;
-        }
+        // Italic correction after every slanted letter, as TeX adds it to math italic characters.
+        if (atom.slanted && atom.box.italic > 0)
+            result.width += atom.box.italic;
         if (!atom.isSpace)
             last = int(i);
     }
+    m_size = groupSize; // a size switch ends with its group
     if (atoms.size() == 1) {
         result.simpleGlyph = atoms.front().box.simpleGlyph;
         result.italic = atoms.front().box.italic;
@@ -1157,6 +1348,14 @@ void draw(const Formula& formula, QPainter& painter, double x, double baseline, 
         if (item.kind == Item::rule) {
             painter.setWorldTransform(base);
             painter.fillRect(QRectF(x + item.x, baseline - item.y - item.height, item.width, item.height), itemColor);
+            continue;
+        }
+        if (item.kind == Item::line) {
+            painter.setWorldTransform(base);
+            painter.setPen(QPen(itemColor, item.scale, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(QPointF(x + item.x, baseline - item.y),
+                             QPointF(x + item.x + item.width, baseline - item.y - item.height));
+            painter.setPen(Qt::NoPen);
             continue;
         }
         const QPainterPath& path = font->path(item.glyphID, MathFont::FaceIndex(item.face));

@@ -30,11 +30,18 @@ enum class MathAlphabet {
 // TeX's four styles, from the largest.
 enum class MathStyle { display, text, script, scriptScript };
 
-// \dfrac and \tfrac force their style; \cfrac forces display style and keeps its numerator in it.
-enum class MathFractionStyle { automatic, display, text, continued };
+// \dfrac and \tfrac force their style (\genfrac any of the four); \cfrac forces display style and keeps its
+// numerator in it.
+enum class MathFractionStyle { automatic, display, text, script, scriptScript, continued };
 
 // What a phantom keeps of its invisible body.
 enum class MathPhantom { widthAndHeight, width, height };
+
+// What \smash takes away from its body's box.
+enum class MathSmash { heightAndDepth, height, depth };
+
+// The line through a struck-out body: \cancel, \bcancel, \xcancel, \sout.
+enum class MathStrike { rising, falling, cross, horizontal };
 
 // Where scripts go: beside the nucleus, above and below it in display style only, or always above and below.
 enum class MathLimits { beside, displayOnly, always };
@@ -91,6 +98,11 @@ struct MathNode {
         phantom,      // invisible body
         boxed,        // body in a frame
         negation,     // \not: a slash over the next atom
+        smash,        // body whose height or depth (`smash`) counts as zero
+        raised,       // body (a text run) raised by `sizeEm`
+        strike,       // body struck out by the line of `strike`
+        sizeChange,   // the rest of the list at `sizeEm` times the formula's size
+        tag,          // the formula's tag: a text run set apart on its right
     };
 
     Kind kind = Kind::symbol;
@@ -100,13 +112,15 @@ struct MathNode {
     char32_t left = 0, right = 0; // delimiters of fractions and fenced lists (0: none, '.' null delimiter)
     std::vector<char32_t> middles;
     QString text;
-    double sizeEm = 0;                                              // space, bigDelimiter
+    double sizeEm = 0; // space, bigDelimiter, raised; fraction: rule thickness (0: the font's); sizeChange: factor
     MathStyle style = MathStyle::display;                           // styleChange
     MathFractionStyle fractionStyle = MathFractionStyle::automatic; // fraction
     bool rule = true;                                               // fraction: false for \binom-like stacks
     bool over = false;                                              // overUnder, lineOver: above the body
     bool wide = false;                                              // accent: stretched over the whole body
     MathPhantom phantom = MathPhantom::widthAndHeight;              // phantom
+    MathSmash smash = MathSmash::heightAndDepth;                    // smash
+    MathStrike strike = MathStrike::rising;                         // strike
     MathLimits limits = MathLimits::beside;                         // where the scripts go
     QRgb color = 0;                                                 // colorChange
     MathList body, second, third;

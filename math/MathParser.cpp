@@ -173,13 +173,19 @@ public:
         }
         if (lines.size() > 1 && lines.back().empty())
             lines.pop_back(); // a final row break adds no line
-        if (lines.size() == 1)
-            return std::move(lines.front());
-        MathTable table;
-        table.environment = MathEnvironment::lines;
-        for (auto& line : lines)
-            table.rows.push_back({std::move(line)});
-        return {tableNode(std::move(table))};
+        MathList formula;
+        if (lines.size() == 1) {
+            formula = std::move(lines.front());
+        } else {
+            MathTable table;
+            table.environment = MathEnvironment::lines;
+            for (auto& line : lines)
+                table.rows.push_back({std::move(line)});
+            formula.push_back(tableNode(std::move(table)));
+        }
+        if (m_tag)
+            formula.push_back(std::move(*m_tag)); // wherever it was written, the tag goes last
+        return formula;
     }
 
 private:
@@ -189,6 +195,7 @@ private:
     std::vector<MathTable*> m_tables;
     MathAlphabet m_alphabet = MathAlphabet::normal;
     int m_depth = 0; // groups, arguments, fences and tables being read, one inside the other
+    std::optional<MathNode> m_tag;
 
     bool atEnd() const { return m_pos >= m_text.size(); }
     char32_t peek() const { return atEnd() ? 0 : m_text[m_pos]; }
@@ -215,7 +222,7 @@ private:
         if (isLetter(m_text[m_pos])) {
             while (!atEnd() && isLetter(m_text[m_pos]))
                 name += char(m_text[m_pos++]);
-            if (!atEnd() && m_text[m_pos] == '*' && (name == "operatorname" || name == "hspace"))
+            if (!atEnd() && m_text[m_pos] == '*' && (name == "operatorname" || name == "hspace" || name == "tag"))
                 name += char(m_text[m_pos++]);
             skipSpace();
         } else {
@@ -909,7 +916,7 @@ private:
     static MathNode fractionNode(const MathCommands::Fraction& kind) {
         MathNode node;
         node.kind = MathNode::Kind::fraction;
-        node.type = MathAtomType::inner;
+        node.type = MathAtomType::ord; // amsmath sets every fraction inside braces: an ordinary atom
         node.rule = kind.rule;
         node.fractionStyle = kind.style;
         node.left = kind.left;
@@ -1006,10 +1013,13 @@ private:
         node.over = stack.over;
         node.second = parseArgument();
         node.body = parseArgument();
+        // As amsmath: a relation or binary operator keeps its class (\overset{!}{=}), anything else is
+        // ordinary (\underset{x}{\lim} f takes no space before f).
         if (stack.relation)
             node.type = MathAtomType::rel;
-        else if (node.body.size() == 1)
-            node.type = node.body.front().type; // \underset{x}{\lim} stays an operator
+        else if (node.body.size() == 1 &&
+                 (node.body.front().type == MathAtomType::rel || node.body.front().type == MathAtomType::bin))
+            node.type = node.body.front().type;
         return true;
     }
 
@@ -1027,6 +1037,22 @@ private:
 
     bool run(const MathCommands::AlphabetArgument& font, MathNode& node, MathList&) {
         node = groupOf(parseArgumentIn(font.alphabet));
+        // \mathit sets a word in the text italic face, with its ligatures and kerning (\mathit{diff}).
+        if (font.alphabet == MathAlphabet::italic) {
+            QString word;
+            for (const MathNode& n : node.body) {
+                if (n.kind != MathNode::Kind::symbol || n.hasSup || n.hasSub || n.codePoint >= 0x80 ||
+                    !(isLetter(n.codePoint) || (n.codePoint >= '0' && n.codePoint <= '9')))
+                    return true;
+                word += QChar(char16_t(n.codePoint));
+            }
+            if (!word.isEmpty()) {
+                node = MathNode{};
+                node.kind = MathNode::Kind::text;
+                node.alphabet = MathAlphabet::italic;
+                node.text = word;
+            }
+        }
         return true;
     }
 
@@ -1079,6 +1105,42 @@ private:
     bool run(const MathCommands::Space& width, MathNode& node, MathList&) {
         node = space(width.em);
         return true;
+    }
+
+    bool run(const MathCommands::SpacedSymbol& glyph, MathNode& node, MathList&) {
+        MathList body;
+        body.push_back(space(glyph.before));
+        body.push_back(symbol(glyph.codePoint, glyph.type));
+        body.push_back(space(glyph.after));
+        node = groupOf(std::move(body), glyph.type);
+        return true;
+    }
+
+    // Only the formula itself takes a tag, and only one.
+    bool run(const MathCommands::Tag& tag, MathNode&, MathList&) {
+        if (m_depth > 0 || !m_stack.empty() || m_tag)
+            fail(MathErrorKind::other);
+        MathNode node = textRun(MathAlphabet::roman);
+        node.kind = MathNode::Kind::tag;
+        if (tag.parentheses)
+            node.text = QLatin1Char('(') + node.text + QLatin1Char(')');
+        m_tag = std::move(node);
+        return false;
+    }
+
+    bool run(const MathCommands::Strike& strike, MathNode& node, MathList&) {
+        node.kind = MathNode::Kind::strike;
+        node.strike = strike.line;
+        node.body = parseArgument();
+        return true;
+    }
+
+    bool run(const MathCommands::SizeSwitch& size, MathNode&, MathList& out) {
+        MathNode change;
+        change.kind = MathNode::Kind::sizeChange;
+        change.sizeEm = size.factor;
+        out.push_back(std::move(change));
+        return false;
     }
 
     bool run(const MathCommands::Symbol& glyph, MathNode& node, MathList&) {
@@ -1142,8 +1204,81 @@ private:
         case C::textBox:
             node = textRun(MathAlphabet::roman);
             return true;
+        case C::smash:
+            node.kind = MathNode::Kind::smash;
+            node.smash = parseSmashedSides();
+            node.body = parseArgument();
+            return true;
+        case C::raiseBox: {
+            const double raise = parseDimension(parseRawArgument());
+            node.kind = MathNode::Kind::raised;
+            node.sizeEm = raise;
+            node.body.push_back(textRun(MathAlphabet::roman));
+            return true;
+        }
+        case C::generalFraction:
+            node = parseGeneralFraction();
+            return true;
         }
         fail(MathErrorKind::other);
+    }
+
+    // \smash's optional t (height), b (depth) or both.
+    MathSmash parseSmashedSides() {
+        std::optional<MathList> sides = parseOptionalArgument();
+        if (!sides)
+            return MathSmash::heightAndDepth;
+        bool top = false, bottom = false;
+        for (const MathNode& side : *sides) {
+            if (side.kind == MathNode::Kind::symbol && side.codePoint == 't')
+                top = true;
+            else if (side.kind == MathNode::Kind::symbol && side.codePoint == 'b')
+                bottom = true;
+            else
+                fail(MathErrorKind::other);
+        }
+        if (top == bottom)
+            return MathSmash::heightAndDepth;
+        return top ? MathSmash::height : MathSmash::depth;
+    }
+
+    // A \genfrac delimiter: {}, {.}, {(}, {\langle}...; 0 for none.
+    char32_t parseFractionDelimiter() {
+        skipSpace();
+        if (peek() != '{')
+            fail(MathErrorKind::characterNotFound);
+        ++m_pos;
+        skipSpace();
+        char32_t c = 0;
+        if (peek() != '}')
+            c = parseDelimiter();
+        skipSpace();
+        if (peek() != '}')
+            fail(MathErrorKind::invalidDelimiter);
+        ++m_pos;
+        return c == '.' ? 0 : c;
+    }
+
+    MathNode parseGeneralFraction() {
+        MathNode node = fractionNode({});
+        node.left = parseFractionDelimiter();
+        node.right = parseFractionDelimiter();
+        if (const QString thickness = QString::fromStdU32String(parseRawArgument()).trimmed(); !thickness.isEmpty()) {
+            node.sizeEm = parseDimension(thickness.toStdU32String());
+            if (node.sizeEm < 0)
+                fail(MathErrorKind::other);
+            node.rule = node.sizeEm > 0;
+        }
+        static constexpr MathFractionStyle styles[] = {MathFractionStyle::display, MathFractionStyle::text,
+                                                       MathFractionStyle::script, MathFractionStyle::scriptScript};
+        const QString style = QString::fromStdU32String(parseRawArgument()).trimmed();
+        if (style.size() == 1 && style[0] >= QLatin1Char('0') && style[0] <= QLatin1Char('3'))
+            node.fractionStyle = styles[style[0].unicode() - '0'];
+        else if (!style.isEmpty())
+            fail(MathErrorKind::other);
+        node.body = parseArgument();
+        node.second = parseArgument();
+        return node;
     }
 
     static MathNode modWord() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Quenda needs to build, test, benchmark and fuzz.
 # Idempotent: packages already present are not touched and apt is not called at all.
+# `install-deps.sh --tex` also installs TeX, which only tools/tex-reference needs (CI does not).
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,9 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev zip unzip
 )
+if [ "${1:-}" = "--tex" ]; then
+  packages+=(texlive-latex-base texlive-latex-recommended texlive-fonts-recommended lmodern dvipng)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -198,4 +198,73 @@ TEST_F(MathLayoutTest, CellsFollowTheAlignmentOfTheirColumn) {
     }
 }
 
+TEST_F(MathLayoutTest, SmashAndRaiseboxChangeOnlyTheBox) {
+    const Formula body = layOut(QStringLiteral("\\frac{a}{b}"));
+    struct Case {
+        const char* source;
+        bool height, depth;
+    };
+    for (const Case& c : {Case{"\\smash{\\frac{a}{b}}", false, false}, Case{"\\smash[t]{\\frac{a}{b}}", false, true},
+                          Case{"\\smash[b]{\\frac{a}{b}}", true, false}}) {
+        SCOPED_TRACE(c.source);
+        const Formula f = layOut(QString::fromUtf8(c.source));
+        EXPECT_EQ(f.items.size(), body.items.size());
+        EXPECT_DOUBLE_EQ(f.width, body.width);
+        EXPECT_DOUBLE_EQ(f.height, c.height ? body.height : 0);
+        EXPECT_DOUBLE_EQ(f.depth, c.depth ? body.depth : 0);
+    }
+    const Formula text = layOut(QStringLiteral("\\text{x}"));
+    const Formula raised = layOut(QStringLiteral("\\raisebox{0.5em}{x}"));
+    EXPECT_NEAR(raised.items.at(0).y, 0.5 * size, 1e-9);
+    EXPECT_NEAR(raised.height, text.height + 0.5 * size, 1e-9);
+}
+
+TEST_F(MathLayoutTest, StrikesCrossTheBodyCornerToCorner) {
+    const Formula body = layOut(QStringLiteral("x+y"));
+    const Formula rising = layOut(QStringLiteral("\\cancel{x+y}"));
+    EXPECT_DOUBLE_EQ(rising.width, body.width);
+    EXPECT_DOUBLE_EQ(rising.height, body.height);
+    const Item& line = rising.items.back();
+    ASSERT_EQ(line.kind, Item::line);
+    EXPECT_NEAR(line.y, -body.depth, 1e-9);
+    EXPECT_NEAR(line.width, body.width, 1e-9);
+    EXPECT_NEAR(line.y + line.height, body.height, 1e-9);
+    const Formula cross = layOut(QStringLiteral("\\xcancel{x+y}"));
+    EXPECT_EQ(cross.items.size(), body.items.size() + 2);
+    const Formula falling = layOut(QStringLiteral("\\bcancel{x+y}"));
+    EXPECT_NEAR(falling.items.back().y, body.height, 1e-9);
+}
+
+TEST_F(MathLayoutTest, SizesAndTagsApplyWhereTheySay) {
+    const Formula sized = layOut(QStringLiteral("{\\large x} x \\tiny x"));
+    ASSERT_EQ(sized.items.size(), 3u);
+    EXPECT_NEAR(sized.items[0].scale, 1.2 * sized.items[1].scale, 1e-12); // until the group ends
+    EXPECT_NEAR(sized.items[2].scale, 0.5 * sized.items[1].scale, 1e-12); // to the end of the formula
+
+    const Formula plain = layOut(QStringLiteral("x=1"));
+    const Formula tagged = layOut(QStringLiteral("\\tag{1} x=1"));
+    const Formula label = layOut(QStringLiteral("\\text{(1)}"));
+    EXPECT_NEAR(tagged.width, plain.width + 2 * size + label.width, 1e-9); // a \\qquad apart, after the formula
+    EXPECT_NEAR(tagged.items.back().x, plain.width + 2 * size + label.items.back().x, 1e-9);
+}
+
+TEST_F(MathLayoutTest, GeneralFractionsChooseStyleRuleAndDelimiters) {
+    const Formula general = layOut(QStringLiteral("\\genfrac{}{}{}{1}{a}{b}"));
+    const Formula text = layOut(QStringLiteral("\\tfrac{a}{b}"));
+    EXPECT_DOUBLE_EQ(general.width, text.width);
+    EXPECT_DOUBLE_EQ(general.height + general.depth, text.height + text.depth);
+
+    const Formula binomial = layOut(QStringLiteral("\\genfrac{(}{)}{0pt}{}{n}{k}"));
+    const Formula binom = layOut(QStringLiteral("\\binom{n}{k}"));
+    EXPECT_DOUBLE_EQ(binomial.width, binom.width);
+    for (const Item& item : binomial.items)
+        EXPECT_NE(item.kind, Item::rule);
+
+    const Formula thick = layOut(QStringLiteral("\\genfrac{}{}{2pt}{}{a}{b}"));
+    const auto rule =
+        std::find_if(thick.items.begin(), thick.items.end(), [](const Item& item) { return item.kind == Item::rule; });
+    ASSERT_NE(rule, thick.items.end());
+    EXPECT_NEAR(rule->height, 0.2 * size, 1e-9);
+}
+
 } // namespace

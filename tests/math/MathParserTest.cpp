@@ -44,6 +44,44 @@ TEST(MathParserTest, RulesOfAnArraySitAtTheirRowBoundaries) {
     EXPECT_EQ(table.columnAlignment, QStringLiteral("cc"));
 }
 
+TEST(MathParserTest, BoxTagAndFractionCommandsCheckTheirArguments) {
+    // clang-format off
+    const std::vector<std::pair<QString, std::optional<MathErrorKind>>> cases = {
+        {"x \\tag{1}",                              std::nullopt},
+        {"\\tag*{A} x \\\\ y",                     std::nullopt},
+        {"x \\tag{1} \\tag{2}",                   MathErrorKind::other},         // one tag only
+        {"{x \\tag{1}}",                            MathErrorKind::other},         // on the formula itself
+        {"\\begin{aligned} x \\tag{1} \\end{aligned}", MathErrorKind::other},
+        {"\\smash[tb]{x} \\smash[b]{y}",            std::nullopt},
+        {"\\smash[q]{x}",                           MathErrorKind::other},
+        {"\\raisebox{-0.5ex}{x}",                   std::nullopt},
+        {"\\raisebox{2furlongs}{x}",                MathErrorKind::other},
+        {"\\raisebox{1em}",                         MathErrorKind::characterNotFound},
+        {"\\cancel",                                MathErrorKind::characterNotFound},
+        {"\\genfrac{\\langle}{.}{0.5pt}{2}{a}{b}",    std::nullopt},
+        {"\\genfrac{}{}{}{}{a}{b}",                   std::nullopt},
+        {"\\genfrac{x}{)}{}{}{a}{b}",                 MathErrorKind::invalidDelimiter},
+        {"\\genfrac{(}{)}{}{4}{a}{b}",                MathErrorKind::other},
+        {"\\genfrac{(}{)}{-1pt}{}{a}{b}",             MathErrorKind::other},
+        {"\\genfrac{(}{)}{}{}{a}",                    MathErrorKind::characterNotFound},
+        {"{\\large x} \\Huge y \\notag",            std::nullopt},
+    };
+    // clang-format on
+    for (const auto& [source, kind] : cases) {
+        SCOPED_TRACE(source.toStdString());
+        EXPECT_EQ(MathParser::parse(source).error, kind);
+    }
+}
+
+TEST(MathParserTest, TagGoesLastWhereverItIsWritten) {
+    MathParseResult parsed = MathParser::parse(QStringLiteral("\\tag{3} x = y"));
+    ASSERT_TRUE(parsed.list.has_value());
+    ASSERT_EQ(parsed.list->size(), 4u);
+    EXPECT_EQ(parsed.list->back().kind, MathNode::Kind::tag);
+    EXPECT_EQ(parsed.list->back().text, QStringLiteral("(3)"));
+    EXPECT_EQ(MathParser::parse(QStringLiteral("x \\tag*{A}")).list->back().text, QStringLiteral("A"));
+}
+
 // Every construct that holds a list counts as a level, with or without braces; 64 levels fit.
 TEST(MathParserTest, RefusesConstructsNestedTooDeeply) {
     struct Case {
