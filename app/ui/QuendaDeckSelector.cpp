@@ -137,7 +137,10 @@ void QuendaDeckSelector::openPopover() {
         return;
     m_popover = new DeckSelectionPopover(m_decks, m_selection, this);
     connect(m_popover, &DeckSelectionPopover::deckChosen, this, &QuendaDeckSelector::setSelection);
-    connect(m_popover, &DeckSelectionPopover::dismissed, m_field, [this] { m_field->update(); });
+    connect(m_popover, &DeckSelectionPopover::dismissed, m_field, [this] {
+        m_popover = nullptr;
+        m_field->update();
+    });
     m_popover->popUp(m_field);
     m_field->update();
 }
