@@ -1,6 +1,7 @@
 #include "app/ui/DeckSelectionPopover.h"
 
 #include "app/services/TextSearch.h"
+#include "app/ui/ControlAccessibility.h"
 #include "app/ui/DeckIcon.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/Icons.h"
@@ -32,6 +33,7 @@ class DeckRow : public QAbstractButton {
 public:
     DeckRow(DeckSelectionPopover* popover, const Deck& deck, bool selected)
         : QAbstractButton(popover), m_popover(popover), m_deck(deck), m_selected(selected) {
+        ControlAccessibility::setRole(this, QAccessible::ListItem);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(rowHeight);

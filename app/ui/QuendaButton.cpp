@@ -65,7 +65,8 @@ QSize QuendaButton::sizeHint() const {
 
 void QuendaButton::keyPressEvent(QKeyEvent* event) {
     // Qt's buttons take only Space; Return activates ours too.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
         click();
         return;
     }

@@ -24,13 +24,13 @@ constexpr int fieldHeight = 52;
 class DeckField : public QAbstractButton {
 public:
     explicit DeckField(QuendaDeckSelector* selector) : QAbstractButton(selector), m_selector(selector) {
+        ControlAccessibility::setRole(this, QAccessible::ComboBox);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(fieldHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(QStringLiteral("Mazzo"));
         setAccessibleDescription(QStringLiteral("Apre l’elenco dei mazzi. Puoi cercare per nome."));
-        ControlAccessibility::setRole(this, QAccessible::ComboBox);
     }
 
     QSize sizeHint() const override { return QSize(300, fieldHeight); }

@@ -30,10 +30,10 @@ QFont boundsFont() {
 QuendaPercentageSlider::QuendaPercentageSlider(const QString& title, double minimum, double maximum, double step,
                                                QWidget* parent)
     : QWidget(parent), m_title(title), m_minimum(minimum), m_maximum(maximum), m_step(step), m_value(minimum) {
+    ControlAccessibility::setRole(this, QAccessible::Slider);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(title);
-    ControlAccessibility::setRole(this, QAccessible::Slider);
     ControlAccessibility::setValue(this, percentText(m_value));
 }
 

@@ -25,12 +25,20 @@ QString lowerCase(const QString& text) {
 
 PreferenceAdjustmentButton::PreferenceAdjustmentButton(const QString& symbol, const QString& title, QWidget* parent)
     : QAbstractButton(parent), m_symbol(symbol) {
+    ControlAccessibility::setRole(this, QAccessible::Button);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
     setToolTip(title);
     setFixedSize(sizeHint());
-    ControlAccessibility::setRole(this, QAccessible::Button);
+}
+
+void PreferenceAdjustmentButton::keyPressEvent(QKeyEvent* event) {
+    // The stepper takes the up and down arrows.
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+        event->ignore();
+    else
+        QAbstractButton::keyPressEvent(event);
 }
 
 void PreferenceAdjustmentButton::setValue(int value) {
@@ -81,6 +89,7 @@ QuendaStepper::QuendaStepper(const QString& title, int minimum, int maximum, int
       m_valueLabel(new QLabel(this)),
       m_increase(new PreferenceAdjustmentButton(QStringLiteral("plus"), QStringLiteral("Aumenta ") + lowerCase(title),
                                                 this)) {
+    ControlAccessibility::setRole(this, QAccessible::Grouping);
     setFocusPolicy(Qt::TabFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -97,7 +106,6 @@ QuendaStepper::QuendaStepper(const QString& title, int minimum, int maximum, int
     connect(m_decrease, &QAbstractButton::clicked, this, [this] { adjust(-m_step); });
     connect(m_increase, &QAbstractButton::clicked, this, [this] { adjust(m_step); });
     setAccessibleName(title);
-    ControlAccessibility::setRole(this, QAccessible::Grouping);
     refresh();
 }
 
