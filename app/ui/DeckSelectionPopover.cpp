@@ -264,7 +264,8 @@ void DeckSelectionPopover::popUp(QWidget* anchor) {
         const QRect available = screen->availableGeometry();
         if (position.y() + height() > available.bottom())
             position.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - 6 - height());
-        position.setX(std::clamp(position.x(), available.left(), std::max(available.left(), available.right() - width())));
+        position.setX(
+            std::clamp(position.x(), available.left(), std::max(available.left(), available.right() - width())));
     }
     move(position);
     show();

@@ -66,9 +66,9 @@ void drawFallback(QPainter& painter, qreal size) {
 namespace Icons {
 
 QPixmap pixmap(const QString& symbol, const QColor& color, qreal size, qreal devicePixelRatio) {
-    const QString key = QStringLiteral("quenda-symbol:%1:%2:%3:%4")
-                            .arg(symbol, QString::number(color.rgba(), 16), QString::number(size),
-                                 QString::number(devicePixelRatio));
+    const QString key =
+        QStringLiteral("quenda-symbol:%1:%2:%3:%4")
+            .arg(symbol, QString::number(color.rgba(), 16), QString::number(size), QString::number(devicePixelRatio));
     QPixmap result;
     if (QPixmapCache::find(key, &result))
         return result;

@@ -34,7 +34,8 @@ QuendaButton::QuendaButton(Style style, const QString& text, QWidget* parent)
     : QAbstractButton(parent), m_style(style), m_feedback(ButtonFeedback::install(this)) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Focus from the keyboard only, so that the focus ring never follows a click.
+    setFocusPolicy(Qt::TabFocus);
     if (style == Style::primary)
         setFont(Fonts::system(13, QFont::DemiBold));
     else if (style == Style::quiet)

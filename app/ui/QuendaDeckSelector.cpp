@@ -109,6 +109,7 @@ QuendaDeckSelector::QuendaDeckSelector(QWidget* parent) : QWidget(parent), m_fie
     column->addWidget(label);
     column->addWidget(m_field);
     connect(m_field, &QAbstractButton::clicked, this, &QuendaDeckSelector::openPopover);
+    setFocusProxy(m_field);
     refresh();
 }
 

@@ -81,8 +81,8 @@ qreal QuendaPercentageSlider::trackTop() const {
 }
 
 QSize QuendaPercentageSlider::sizeHint() const {
-    const qreal height = QFontMetricsF(titleFont()).height() + rowGap + thumbSize + boundsGap +
-                         QFontMetricsF(boundsFont()).height();
+    const qreal height =
+        QFontMetricsF(titleFont()).height() + rowGap + thumbSize + boundsGap + QFontMetricsF(boundsFont()).height();
     return QSize(320, int(std::ceil(height)));
 }
 

@@ -135,9 +135,9 @@ protected:
             const qreal size = checkSize * (0.8 + 0.2 * shown);
             painter.save();
             painter.setOpacity(painter.opacity() * shown);
-            painter.drawPixmap(QPointF(checkLeft + (checkSize - size) / 2, top + (title.height() - size) / 2),
-                               Icons::pixmap(QStringLiteral("checkmark"), QuendaTheme::accent(scheme), size,
-                                             devicePixelRatioF()));
+            painter.drawPixmap(
+                QPointF(checkLeft + (checkSize - size) / 2, top + (title.height() - size) / 2),
+                Icons::pixmap(QStringLiteral("checkmark"), QuendaTheme::accent(scheme), size, devicePixelRatioF()));
             painter.restore();
         }
     }
@@ -170,6 +170,8 @@ QuendaSegmentedControl::QuendaSegmentedControl(const QString& title, const QList
         m_buttons.append(button);
     }
     column->addLayout(row);
+    if (!m_buttons.isEmpty())
+        setFocusProxy(m_buttons.first());
     setAccessibleName(title);
 }
 

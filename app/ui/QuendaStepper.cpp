@@ -87,12 +87,13 @@ QuendaStepper::QuendaStepper(const QString& title, int minimum, int maximum, int
       m_decrease(new PreferenceAdjustmentButton(QStringLiteral("minus"),
                                                 QStringLiteral("Diminuisci ") + lowerCase(title), this)),
       m_valueLabel(new QLabel(this)),
-      m_increase(new PreferenceAdjustmentButton(QStringLiteral("plus"), QStringLiteral("Aumenta ") + lowerCase(title),
-                                                this)) {
+      m_increase(
+          new PreferenceAdjustmentButton(QStringLiteral("plus"), QStringLiteral("Aumenta ") + lowerCase(title), this)) {
     ControlAccessibility::setRole(this, QAccessible::Grouping);
     setFocusPolicy(Qt::TabFocus);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus ring around the buttons.
+    row->setContentsMargins(0, 3, 3, 3);
     row->setSpacing(8);
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setFont(Fonts::system(13));
@@ -133,6 +134,17 @@ void QuendaStepper::keyPressEvent(QKeyEvent* event) {
         adjust(-m_step);
     else
         QWidget::keyPressEvent(event);
+}
+
+void QuendaStepper::paintEvent(QPaintEvent*) {
+    if (!hasFocus())
+        return;
+    // The focus ring surrounds the buttons and the value they change.
+    const QRect around = m_decrease->geometry().united(m_increase->geometry()).adjusted(-3, -3, 3, 3);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QuendaTheme::accent(QuendaTheme::scheme(palette())), 2));
+    painter.drawRoundedRect(QRectF(around).adjusted(1, 1, -1, -1), 10, 10);
 }
 
 void QuendaStepper::refresh() {

@@ -1,6 +1,6 @@
+#include "app/ui/Icons.h"
 #include "app/ui/BrandImage.h"
 #include "app/ui/Fonts.h"
-#include "app/ui/Icons.h"
 
 #include "support/TestApplication.h"
 
@@ -45,10 +45,9 @@ TEST_F(IconsTest, TheNamesOfTheScreensAndTheDeckSymbolsHavePictures) {
         "sun.max", "square.stack", "chart.bar", "plus", "minus", "questionmark.circle", "gearshape",
         "tray.and.arrow.down", "ellipsis", "arrow.up.right", "arrow.right", "play.fill", "checkmark.circle",
         "checkmark", "clock", "sparkles", "externaldrive", "arrow.left", "arrow.uturn.backward", "magnifyingglass",
-        "chevron.down", "moon", "desktopcomputer", "circle.lefthalf.filled", "rectangle.on.rectangle", "xmark",
-        "eye", "pencil", "photo", "link", "bold", "italic", "underline", "list.bullet", "text.alignleft",
-        "text.aligncenter", "text.alignright", "sum", "number", "arrow.left.arrow.right", "text.word.spacing",
-        "rectangle"};
+        "chevron.down", "moon", "desktopcomputer", "circle.lefthalf.filled", "rectangle.on.rectangle", "xmark", "eye",
+        "pencil", "photo", "link", "bold", "italic", "underline", "list.bullet", "text.alignleft", "text.aligncenter",
+        "text.alignright", "sum", "number", "arrow.left.arrow.right", "text.word.spacing", "rectangle"};
     for (const QString& name : names)
         EXPECT_TRUE(Icons::isKnown(name)) << name.toStdString();
 }
