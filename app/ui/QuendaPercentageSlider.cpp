@@ -3,6 +3,7 @@
 #include "app/ui/ControlAccessibility.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/QuendaTheme.h"
+#include "app/ui/RangeStep.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -51,12 +52,8 @@ void QuendaPercentageSlider::setValue(double value) {
 }
 
 void QuendaPercentageSlider::adjust(double delta) {
-    if (!isEnabled())
-        return;
-    if (delta > 0 && m_value < m_maximum)
-        setValue(std::min(m_maximum, m_value + delta));
-    else if (delta < 0 && m_value > m_minimum)
-        setValue(std::max(m_minimum, m_value + delta));
+    if (isEnabled())
+        setValue(steppedTowardsRange(m_value, delta, m_minimum, m_maximum));
 }
 
 qreal QuendaPercentageSlider::usableWidth() const {

@@ -4,6 +4,7 @@
 #include "app/ui/Fonts.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QuendaTheme.h"
+#include "app/ui/RangeStep.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -119,12 +120,8 @@ void QuendaStepper::setValue(int value) {
 }
 
 void QuendaStepper::adjust(int delta) {
-    if (!isEnabled())
-        return;
-    if (delta > 0 && m_value < m_maximum)
-        setValue(std::min(m_maximum, m_value + delta));
-    else if (delta < 0 && m_value > m_minimum)
-        setValue(std::max(m_minimum, m_value + delta));
+    if (isEnabled())
+        setValue(steppedTowardsRange(m_value, delta, m_minimum, m_maximum));
 }
 
 void QuendaStepper::keyPressEvent(QKeyEvent* event) {
