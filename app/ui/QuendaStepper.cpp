@@ -79,7 +79,7 @@ void PreferenceAdjustmentButton::paintEvent(QPaintEvent*) {
         ink = QuendaTheme::muted(scheme);
         ink.setAlphaF(0.4f);
     }
-    const QPixmap symbol = Icons::pixmap(m_symbol, ink, symbolSize, devicePixelRatioF());
+    const QPixmap symbol = Icons::pixmap(m_symbol, ink, symbolSize, devicePixelRatioF(), Icons::Weight::semibold);
     painter.drawPixmap(QPointF((width() - symbolSize) / 2, (height() - symbolSize) / 2), symbol);
 }
 

@@ -78,9 +78,9 @@ void QuendaToggle::paintEvent(QPaintEvent*) {
     if (on > 0) {
         painter.save();
         painter.setOpacity(painter.opacity() * on);
-        painter.drawPixmap(
-            box.center() - QPointF(markSize / 2, markSize / 2),
-            Icons::pixmap(QStringLiteral("checkmark"), QuendaTheme::onAccent(scheme), markSize, devicePixelRatioF()));
+        painter.drawPixmap(box.center() - QPointF(markSize / 2, markSize / 2),
+                           Icons::pixmap(QStringLiteral("checkmark"), QuendaTheme::onAccent(scheme), markSize,
+                                         devicePixelRatioF(), Icons::Weight::bold));
         painter.restore();
     }
     if (hasFocus()) {

@@ -76,6 +76,15 @@ TEST_F(IconsTest, AnUnknownNameDrawsTheFallbackAndFilledSymbolsAreSolid) {
     EXPECT_GT(filled, 2 * outline);
 }
 
+TEST_F(IconsTest, HeavierWeightsDrawThickerLines) {
+    auto drawn = [](Icons::Weight weight) {
+        return coverage(Icons::pixmap("leaf", Qt::black, 24, 1, weight), Qt::black).drawn;
+    };
+    EXPECT_LT(drawn(Icons::Weight::light), drawn(Icons::Weight::regular));
+    EXPECT_LT(drawn(Icons::Weight::regular), drawn(Icons::Weight::semibold));
+    EXPECT_LT(drawn(Icons::Weight::semibold), drawn(Icons::Weight::bold));
+}
+
 TEST_F(IconsTest, BrandPicturesAreCompiledIn) {
     for (const char* name : {"symbol", "wordmark", "app-icon-preview", "symbol-white", "wordmark-white", "app-icon"}) {
         BrandImage image(name);
