@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quenda needs to build, test, benchmark and fuzz.
+# Installs the Debian 12 packages Quenda needs to build, test, benchmark and fuzz, and fetches the icon
+# set into the build folder BUILD (default "build"; configuring fetches it too when missing).
 # Idempotent: packages already present are not touched and apt is not called at all.
 # `install-deps.sh --tex` also installs TeX, which only tools/tex-reference needs (CI does not).
 set -euo pipefail
@@ -11,6 +12,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6
   libsqlite3-dev sqlite3 libsimdjson-dev libzip-dev zlib1g-dev libicu-dev libharfbuzz-dev
   libheif-dev libheif-examples libtiff-dev
+  # the icon set: checked after fetching (npm itself is added below when missing)
+  openssl
   # fonts
   fonts-lmodern fonts-manrope fonts-dejavu-core
   # tests and benchmarks
@@ -26,10 +29,14 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# npm may come with a Node.js installation outside Debian's packages; only add Debian's when there is none.
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+bash "$(dirname "$0")/fetch-icons.sh" "${1:-build}/icon-set" >/dev/null
