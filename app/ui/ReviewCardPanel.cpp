@@ -180,8 +180,9 @@ void ReviewCardPanel::display(const ReviewCardContent& content, bool animated) {
     m_undo->setEnabled(content.canUndo && !content.working);
 
     if (entering && animated) {
-        ReviewTransition::enter(m_side);
-        ReviewTransition::enter(content.revealed ? m_ratingControls : m_hiddenControls);
+        ReviewTransition::enter(m_side, ReviewTransition::Ground::surface, true);
+        ReviewTransition::enter(content.revealed ? m_ratingControls : m_hiddenControls,
+                                ReviewTransition::Ground::background);
     }
 }
 

@@ -212,7 +212,7 @@ void ReviewView::refresh() {
     if (m_panels->currentWidget() != panel) {
         m_panels->setCurrentWidget(panel);
         if (m_animated)
-            ReviewTransition::enter(panel);
+            ReviewTransition::enter(panel, ReviewTransition::Ground::background);
     }
 }
 
