@@ -63,6 +63,25 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     }
 
+    // New notes in one deck, studied in this order.
+    void addNotes(std::initializer_list<const char*> questions) {
+        const Deck deck = addDeck();
+        for (const char* question : questions) {
+            addNote(deck, QString::fromUtf8(question), QStringLiteral("risposta"));
+            clock.advance(1); // new cards come in the order their notes were written
+        }
+    }
+    // The usual start: one card, never studied, on screen.
+    void openOnOneCard() {
+        addNote(addDeck(), QStringLiteral("Capitale del Giappone"), QStringLiteral("Tokyo"));
+        open();
+    }
+    // Shows the answer and rates it with `key`.
+    void rate(Qt::Key key) {
+        press(Qt::Key_Space);
+        press(key);
+    }
+
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(view.get(), key, modifiers);
         settle();
@@ -131,61 +150,54 @@ TEST_F(ReviewViewTest, StudiesACardWithTheKeyboardToTheEnd) {
 }
 
 TEST_F(ReviewViewTest, CountsEachRatingOnTheCardPanel) {
-    const Deck deck = addDeck();
-    addNote(deck, QStringLiteral("Uno"), QStringLiteral("1"));
-    addNote(deck, QStringLiteral("Due"), QStringLiteral("2"));
+    addNotes({"uno", "due"});
     open();
-    press(Qt::Key_Space);
-    press(Qt::Key_4);
+    rate(Qt::Key_4);
     ASSERT_TRUE(showsCard());
     EXPECT_EQ(text("reviewCounter"), QStringLiteral("1 completata"));
     EXPECT_EQ(progress(), 0.5);
     EXPECT_EQ(text("reviewSideLabel"), QStringLiteral("Prova a ricordare"));
     EXPECT_TRUE(button("reviewUndo")->isEnabled());
 
-    press(Qt::Key_Space);
-    press(Qt::Key_4);
+    rate(Qt::Key_4);
     EXPECT_EQ(text("completionSummary"), QStringLiteral("Hai completato 2 ripassi in questa sessione."));
 }
 
-TEST_F(ReviewViewTest, UndoOnTheCompletionPanelBringsTheCardBackOnce) {
-    const Deck deck = addDeck();
-    addNote(deck, QStringLiteral("Capitale del Giappone"), QStringLiteral("Tokyo"));
+TEST_F(ReviewViewTest, UndoesOneRatingAtATime) {
+    addNotes({"uno", "due", "tre"});
     open();
-    press(Qt::Key_Space);
-    press(Qt::Key_3);
-    ASSERT_TRUE(showsCompletion());
+    rate(Qt::Key_3);
+    rate(Qt::Key_3);
+    ASSERT_EQ(cardText(), QStringLiteral("tre"));
 
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cardText(), QStringLiteral("due")) << "the question of the card undone";
+    EXPECT_EQ(text("reviewCounter"), QStringLiteral("1 completata"));
+    EXPECT_FALSE(button("reviewUndo")->isEnabled());
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(model.activeReviews().size(), 1) << "a second undo waits for another rating";
+
+    rate(Qt::Key_3);
+    rate(Qt::Key_3);
+    ASSERT_TRUE(showsCompletion());
     button("completionUndo")->click();
     settle();
     ASSERT_TRUE(showsCard());
-    EXPECT_EQ(cardText(), QStringLiteral("Capitale del Giappone")) << "the question, not the answer";
-    EXPECT_EQ(text("reviewCounter"), QStringLiteral("0 completate"));
-    EXPECT_EQ(progress(), 0);
-    EXPECT_TRUE(model.activeReviews().isEmpty());
-    EXPECT_FALSE(button("reviewUndo")->isEnabled());
-
-    addNote(deck, QStringLiteral("Altra"), QStringLiteral("carta")); // something the model could undo
-    press(Qt::Key_Space);
-    press(Qt::Key_1);
-    press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(model.activeReviews().isEmpty()) << "Ctrl+Z undoes the new rating";
-    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cardText(), QStringLiteral("tre"));
+    EXPECT_EQ(text("reviewSideLabel"), QStringLiteral("Prova a ricordare"));
+    EXPECT_EQ(text("reviewCounter"), QStringLiteral("2 completate"));
+    EXPECT_NEAR(progress(), 2.0 / 3, 1e-9);
+    EXPECT_EQ(model.activeReviews().size(), 2);
     EXPECT_FALSE(button("reviewUndo")->isEnabled());
 }
 
 TEST_F(ReviewViewTest, RatingsOfACardThatComesBackAllCount) {
-    const Deck deck = addDeck();
-    for (const char* word : {"uno", "due", "tre"}) {
-        addNote(deck, QString::fromLatin1(word), QStringLiteral("risposta"));
-        clock.advance(1); // new cards come in the order of their notes
-    }
+    addNotes({"uno", "due", "tre"});
     open();
     // "Da rivedere" brings a card back a minute later, after the card that follows it.
     const Qt::Key ratings[] = {Qt::Key_1, Qt::Key_3, Qt::Key_1, Qt::Key_3};
     for (const Qt::Key key : ratings) {
-        press(Qt::Key_Space);
-        press(key);
+        rate(key);
         clock.advance(120);
     }
     ASSERT_TRUE(showsCard());
@@ -195,11 +207,8 @@ TEST_F(ReviewViewTest, RatingsOfACardThatComesBackAllCount) {
 }
 
 TEST_F(ReviewViewTest, AClockTickBringsUpACardThatFellDue) {
-    const Deck deck = addDeck();
-    addNote(deck, QStringLiteral("Capitale del Giappone"), QStringLiteral("Tokyo"));
-    open();
-    press(Qt::Key_Space);
-    press(Qt::Key_3);
+    openOnOneCard();
+    rate(Qt::Key_3);
     ASSERT_TRUE(showsCompletion());
 
     clock.advance(5 * 60);
@@ -213,9 +222,7 @@ TEST_F(ReviewViewTest, AClockTickBringsUpACardThatFellDue) {
 }
 
 TEST_F(ReviewViewTest, PreviewsTheIntervalOfEachRating) {
-    const Deck deck = addDeck();
-    addNote(deck, QStringLiteral("Capitale del Giappone"), QStringLiteral("Tokyo"));
-    open();
+    openOnOneCard();
     press(Qt::Key_Space);
     EXPECT_EQ(rating(1)->detail(), QStringLiteral("tra 1 min"));
     EXPECT_EQ(rating(2)->detail(), QStringLiteral("tra 6 min"));
@@ -227,11 +234,8 @@ TEST_F(ReviewViewTest, PreviewsTheIntervalOfEachRating) {
 }
 
 TEST_F(ReviewViewTest, ACardTheSchedulerRefusesShowsDashes) {
-    const Deck deck = addDeck();
-    addNote(deck, QStringLiteral("Capitale del Giappone"), QStringLiteral("Tokyo"));
-    open();
-    press(Qt::Key_Space);
-    press(Qt::Key_1);
+    openOnOneCard();
+    rate(Qt::Key_1);
     const Instant reviewed = clock.now();
     clock.advance(120);
     model.setCurrentDate(clock.now());
