@@ -83,7 +83,9 @@ protected:
     }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(view.get(), key, modifiers);
+        // Keys go where the user's would: to the focused widget.
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : view.get(), key, modifiers);
         settle();
     }
     // Lets a rating or undo run to its end and the screen take the model's answer.
@@ -132,6 +134,9 @@ TEST_F(ReviewViewTest, StudiesACardWithTheKeyboardToTheEnd) {
     EXPECT_TRUE(model.activeReviews().isEmpty()) << "no rating before the answer is shown";
     EXPECT_EQ(cardText(), QStringLiteral("Capitale del Giappone"));
 
+    // Clicking into the text (to copy from it) leaves the keys to the screen.
+    QTest::mouseClick(view->findChild<CardContentView*>()->viewport(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), view->findChild<CardContentView*>());
     press(Qt::Key_Space);
     EXPECT_EQ(cardText(), QStringLiteral("Tokyo"));
     EXPECT_EQ(text("reviewSideLabel"), QStringLiteral("Risposta"));
