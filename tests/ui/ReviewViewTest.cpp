@@ -258,7 +258,7 @@ TEST_F(ReviewViewTest, PreviewsTheIntervalOfEachRating) {
     EXPECT_EQ(rating(1)->toolTip(), QStringLiteral("Non ricordavo la risposta"));
 }
 
-TEST_F(ReviewViewTest, ACardTheSchedulerRefusesShowsDashes) {
+TEST_F(ReviewViewTest, ACardTheSchedulerRefusesShowsDashesAndStaysPut) {
     openOnOneCard();
     rate(Qt::Key_1);
     const Instant reviewed = clock.now();
@@ -271,6 +271,12 @@ TEST_F(ReviewViewTest, ACardTheSchedulerRefusesShowsDashes) {
     for (int key = 1; key <= 4; ++key)
         EXPECT_EQ(rating(key)->detail(), QStringLiteral("\u2014"));
     EXPECT_EQ(rating(2)->accessibleName(), QStringLiteral("Difficile. Corretta, con molto sforzo. Prossimo ripasso "));
+
+    press(Qt::Key_3);
+    EXPECT_TRUE(model.errorMessage().has_value()) << "the main window tells why";
+    EXPECT_EQ(cardText(), QStringLiteral("Tokyo")) << "the answer stays on screen";
+    EXPECT_EQ(text("reviewCounter"), QStringLiteral("1 completata"));
+    EXPECT_EQ(model.activeReviews().size(), 1);
 }
 
 TEST_F(ReviewViewTest, NamesTheReviewAfterItsDeck) {
