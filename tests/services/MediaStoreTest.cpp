@@ -158,10 +158,18 @@ TEST_F(MediaStoreTest, ImportFromLocationChecksTheFileFirst) {
               invalidFile);
 }
 
-TEST_F(MediaStoreTest, PackageAttachmentsAreAllCheckedBeforeAnyIsWritten) {
+TEST_F(MediaStoreTest, StagedPackageImagesAreAllCheckedBeforeAnyIsMoved) {
     const QByteArray png = ImageFixtures::encoded("png");
     const QByteArray jpeg = ImageFixtures::encoded("jpeg");
     const QString pngID = MediaIdentifier::digest(png) + ".png";
+    const auto staged = [this](const QMap<QString, QByteArray>& images) {
+        StagedMedia media = StagedMedia::create(root.path());
+        for (auto it = images.cbegin(); it != images.cend(); ++it) {
+            writeFile(QDir(root.path()).relativeFilePath(media.filePath(it.key())), it.value());
+            media.add(it.key());
+        }
+        return media;
+    };
     const struct {
         const char* name;
         QMap<QString, QByteArray> media;
@@ -178,12 +186,14 @@ TEST_F(MediaStoreTest, PackageAttachmentsAreAllCheckedBeforeAnyIsWritten) {
          QStringLiteral("Il formato di un’immagine importata non corrisponde al suo nome.")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(invalidContentMessage([&] { MediaStore::importPackageAttachments(c.media, mediaDir); }), c.message)
+        EXPECT_EQ(invalidContentMessage([&] { MediaStore::checkPackageImages(staged(c.media)); }), c.message)
             << c.name;
         EXPECT_TRUE(storedFiles().isEmpty()) << c.name;
     }
     const QString jpegID = MediaIdentifier::digest(jpeg) + ".jpeg";
-    MediaStore::importPackageAttachments({{jpegID, jpeg}, {pngID, png}}, mediaDir);
+    const StagedMedia media = staged({{jpegID, jpeg}, {pngID, png}});
+    MediaStore::checkPackageImages(media);
+    MediaStore::moveStagedImages(media, mediaDir);
     EXPECT_EQ(storedFiles().size(), 2);
     EXPECT_TRUE(store.imageURL(jpegID).has_value());
 }
