@@ -29,6 +29,15 @@ protected:
         return path;
     }
     QStringList storedFiles() const { return QDir(mediaDir).entryList(QDir::Files | QDir::System); }
+    /// `images` staged as a package read would stage them.
+    StagedMedia staged(const QMap<QString, QByteArray>& images) {
+        StagedMedia media = StagedMedia::create(root.path());
+        for (auto it = images.cbegin(); it != images.cend(); ++it) {
+            writeFile(QDir(root.path()).relativeFilePath(media.filePath(it.key())), it.value());
+            media.add(it.key());
+        }
+        return media;
+    }
 };
 
 const QString kInvalidImage =
@@ -63,7 +72,7 @@ TEST_F(MediaStoreTest, SameImageFromFileDataAndPackageIsOneFile) {
     const QByteArray png = ImageFixtures::encoded("png");
     const QString fromFile = store.importImage(QUrl::fromLocalFile(writeFile("a.png", png)));
     const QString fromData = store.importImage(png, QStringLiteral("png"));
-    MediaStore::importPackageAttachments({{fromFile, png}}, mediaDir);
+    MediaStore::moveStagedImages(staged({{fromFile, png}}), mediaDir);
     EXPECT_EQ(fromFile, fromData);
     EXPECT_EQ(storedFiles(), QStringList{fromFile});
 }
@@ -162,14 +171,6 @@ TEST_F(MediaStoreTest, StagedPackageImagesAreAllCheckedBeforeAnyIsMoved) {
     const QByteArray png = ImageFixtures::encoded("png");
     const QByteArray jpeg = ImageFixtures::encoded("jpeg");
     const QString pngID = MediaIdentifier::digest(png) + ".png";
-    const auto staged = [this](const QMap<QString, QByteArray>& images) {
-        StagedMedia media = StagedMedia::create(root.path());
-        for (auto it = images.cbegin(); it != images.cend(); ++it) {
-            writeFile(QDir(root.path()).relativeFilePath(media.filePath(it.key())), it.value());
-            media.add(it.key());
-        }
-        return media;
-    };
     const struct {
         const char* name;
         QMap<QString, QByteArray> media;
