@@ -474,9 +474,7 @@ void write(const LibrarySnapshot& original, PackageKind kind, const QString& med
 
     DurableFile::replace(
         destination,
-        [&](const QString& temporaryPath) {
-            writeArchive(manifestBytes, library, images, media, now, temporaryPath);
-        },
+        [&](const QString& temporaryPath) { writeArchive(manifestBytes, library, images, media, now, temporaryPath); },
         fileSystem);
 }
 

@@ -210,8 +210,10 @@ TEST(TransferCommandsTest, BackupWithImagesRoundTrips) {
         QFile file(origin.path(identifier));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(image);
-        notes.append(Note{.kind = NoteKind::basic, .front = QStringLiteral("Che cosa mostra?"),
-                          .back = QStringLiteral("Un quadrato"), .imageID = identifier});
+        notes.append(Note{.kind = NoteKind::basic,
+                          .front = QStringLiteral("Che cosa mostra?"),
+                          .back = QStringLiteral("Un quadrato"),
+                          .imageID = identifier});
     }
     const QString made = origin.path(QStringLiteral("fatto.quenda"));
     writeBackup(oneDeckLibrary(QStringLiteral("Figure"), notes), made);
@@ -237,5 +239,7 @@ TEST(TransferCommandsTest, BackupWithImagesRoundTrips) {
     };
     EXPECT_EQ(media(second).size(), 2);
     EXPECT_EQ(media(second), media(first));
-    EXPECT_TRUE(QDir(second.path(QStringLiteral("data"))).entryList({QStringLiteral(".import-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(second.path(QStringLiteral("data")))
+                    .entryList({QStringLiteral(".import-*")}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
 }

@@ -109,8 +109,9 @@ TEST_F(QuendaPackageTest, BackupKeepsEverythingExactly) {
     const ImportedPackage package = QuendaPackage::read(QUrl::fromLocalFile(path), kNow);
     EXPECT_EQ(package.kind, PackageKind::backup);
     EXPECT_EQ(package.snapshot, m_library.snapshot);
-    EXPECT_EQ(stagedBytes(package.media), (QMap<QString, QByteArray>{{m_library.photo.identifier, m_library.photo.bytes},
-                                                                     {m_library.diagram.identifier, m_library.diagram.bytes}}));
+    EXPECT_EQ(stagedBytes(package.media),
+              (QMap<QString, QByteArray>{{m_library.photo.identifier, m_library.photo.bytes},
+                                         {m_library.diagram.identifier, m_library.diagram.bytes}}));
 
     // Layout: manifest, library, then the images in ascending order, stored as they are.
     const ZipArchive archive = ZipArchive::open(path);
@@ -632,8 +633,9 @@ TEST_F(QuendaPackageTest, ZipBombIsRefusedInBoundedMemory) {
 TEST_F(QuendaPackageTest, HostileBackupsAreRefusedInBoundedMemory) {
     Parts parts = validParts();
     const auto libraryDeclaredAt1GiB = [&](const QByteArray& compressed) {
-        return store(buildZip({{.name = "manifest.json", .data = parts["manifest.json"]},
-                               {.name = "library.json", .declaredSize = 1u << 30, .crc = 0, .compressed = compressed}}));
+        return store(
+            buildZip({{.name = "manifest.json", .data = parts["manifest.json"]},
+                      {.name = "library.json", .declaredSize = 1u << 30, .crc = 0, .compressed = compressed}}));
     };
     const rlim_t mebibyte = 1 << 20;
     EXPECT_EXIT(readWithCappedMemory(libraryDeclaredAt1GiB(rawDeflate("{}")), 64 * mebibyte,
@@ -654,14 +656,22 @@ TEST_F(QuendaPackageTest, HostileBackupsAreRefusedInBoundedMemory) {
         snapshot.cards += CardFactory::cards(note, {}, kNow);
     }
     const QByteArray library = RecordJson::encode(snapshot, JsonForm::package);
-    const QuendaPackage::Manifest manifest{.format = "quenda", .version = 1, .kind = PackageKind::backup, .createdAt = kNow, .deckCount = 1,
-                .noteCount = 2047, .cardCount = snapshot.cards.size(), .mediaCount = 2047,
-                .librarySHA256 = MediaIdentifier::digest(library)};
+    const QuendaPackage::Manifest manifest{.format = "quenda",
+                                           .version = 1,
+                                           .kind = PackageKind::backup,
+                                           .createdAt = kNow,
+                                           .deckCount = 1,
+                                           .noteCount = 2047,
+                                           .cardCount = snapshot.cards.size(),
+                                           .mediaCount = 2047,
+                                           .librarySHA256 = MediaIdentifier::digest(library)};
     QList<RawEntry> raw{{.name = "manifest.json", .data = QuendaPackage::encodeManifest(manifest)},
                         {.name = "library.json", .data = library}};
     for (const QString& name : QuendaPackage::mediaIdentifiers(snapshot.notes))
         raw.append({.name = ("media/" + name).toUtf8(), .data = "x", .deflate = false, .declaredSize = 32u << 20});
-    raw[2] = {.name = raw[2].name, .declaredSize = 32u << 20, .crc = crcOf(QByteArray(32 << 20, '\0')),
+    raw[2] = {.name = raw[2].name,
+              .declaredSize = 32u << 20,
+              .crc = crcOf(QByteArray(32 << 20, '\0')),
               .compressed = zeroBomb(32)};
     EXPECT_EXIT(readWithCappedMemory(store(buildZip(raw)), 64 * mebibyte,
                                      invalid("Un’immagine nel pacchetto è danneggiata o supera 32 MB.")),

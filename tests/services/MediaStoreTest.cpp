@@ -187,8 +187,7 @@ TEST_F(MediaStoreTest, StagedPackageImagesAreAllCheckedBeforeAnyIsMoved) {
          QStringLiteral("Il formato di un’immagine importata non corrisponde al suo nome.")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(invalidContentMessage([&] { MediaStore::checkPackageImages(staged(c.media)); }), c.message)
-            << c.name;
+        EXPECT_EQ(invalidContentMessage([&] { MediaStore::checkPackageImages(staged(c.media)); }), c.message) << c.name;
         EXPECT_TRUE(storedFiles().isEmpty()) << c.name;
     }
     const QString jpegID = MediaIdentifier::digest(jpeg) + ".jpeg";
