@@ -194,25 +194,25 @@ void UnzipTestPackage(benchmark::State& state) {
     state.counters["commandCPU_s"] = cpu / double(state.iterations());
 }
 
-// The floor under PackageRead and PackageWrite that the tools do not pay: every image is hashed to prove
-// that its content matches its name.
-void Sha256OfImages(benchmark::State& state) {
+/// Hashes every image of the workload with `digest`, once an iteration.
+template <typename Digest> void hashEveryImage(benchmark::State& state, Digest digest) {
     const QList<QByteArray> images = imagesInMemory();
     for (auto _ : state) {
         for (const QByteArray& image : images)
-            benchmark::DoNotOptimize(MediaIdentifier::digest(image));
+            benchmark::DoNotOptimize(digest(image));
     }
     state.SetBytesProcessed(std::int64_t(images.size()) * kImageBytes * state.iterations());
 }
 
-// The digest the package reader and writer use, from the system's cryptography library.
+// The floor under PackageRead and PackageWrite that the tools do not pay: every image is hashed to prove
+// that its content matches its name. Qt's portable SHA-256 first, then libcrypto's, which the package
+// reader and writer use.
+void Sha256OfImages(benchmark::State& state) {
+    hashEveryImage(state, [](const QByteArray& image) { return MediaIdentifier::digest(image); });
+}
+
 void Sha256OfImagesLibcrypto(benchmark::State& state) {
-    const QList<QByteArray> images = imagesInMemory();
-    for (auto _ : state) {
-        for (const QByteArray& image : images)
-            benchmark::DoNotOptimize(Sha256::hex(image));
-    }
-    state.SetBytesProcessed(std::int64_t(images.size()) * kImageBytes * state.iterations());
+    hashEveryImage(state, [](const QByteArray& image) { return Sha256::hex(image); });
 }
 
 void CSVRead50000Rows(benchmark::State& state) {
