@@ -9,7 +9,9 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: deps configure build test run bench fuzz fuzz-build fuzz-smoke format format-check clean
+HEAVY_DIR ?= $(BUILD)/heavy-library
+
+.PHONY: deps configure build test run bench bench-heavy fuzz fuzz-build fuzz-smoke format format-check clean
 
 deps:
 	@bash tools/install-deps.sh $(BUILD)
@@ -43,6 +45,12 @@ fuzz: fuzz-build
 
 fuzz-smoke: fuzz-build
 	@bash fuzz/run.sh $(FUZZ_BUILD) 60 $(FUZZ_TARGETS)
+
+# The heavy library (20,000 notes, 1,000,000 reviews, 200 images of 1 MiB) as a data folder, written anew:
+# QUENDA_DATA_DIR=$(HEAVY_DIR) build/app/cli/quenda-cli status
+bench-heavy: build
+	rm -rf $(HEAVY_DIR)/library.sqlite $(HEAVY_DIR)/library.sqlite-* $(HEAVY_DIR)/Media $(HEAVY_DIR)/Backups
+	$(BUILD)/tools/heavy-library/quenda-heavy-data-folder $(HEAVY_DIR)
 
 # Every benchmark, one after the other (they are heavy: run them on a quiet machine).
 bench: build

@@ -1,5 +1,6 @@
 // Package write and read against `zip -r` and `unzip -t` on the same content (200 images of 1 MiB of
-// incompressible bytes and a library.json of about 30 MB), and the CSV reader on 50,000 rows.
+// incompressible bytes and a library.json of about 30 MB), `unzip -t` on the package itself, and the CSV
+// reader on 50,000 rows.
 //
 // Run: ./build/bench/bench_exchange --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 // and compare the medians of Package* with their Zip*/Unzip* peers. On a busy machine compare CPU
@@ -10,6 +11,7 @@
 #include "core/RecordJson.h"
 #include "exchange/CSVExchange.h"
 #include "exchange/QuendaPackage.h"
+#include "exchange/Sha256.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,7 +159,7 @@ void PackageRead(benchmark::State& state) {
     Workload& w = workload();
     const QUrl from = QUrl::fromLocalFile(w.package);
     for (auto _ : state)
-        benchmark::DoNotOptimize(QuendaPackage::read(from, kNow));
+        benchmark::DoNotOptimize(QuendaPackage::read(from, kNow, w.dir.path()));
     setCounters(state);
 }
 
@@ -170,22 +172,47 @@ void UnzipTestCommand(benchmark::State& state) {
     state.counters["commandCPU_s"] = cpu / double(state.iterations());
 }
 
-// The floor under PackageRead and PackageWrite that the tools do not pay: every image is hashed to prove
-// that its content matches its name.
-void Sha256OfImages(benchmark::State& state) {
-    Workload& w = workload();
+QList<QByteArray> imagesInMemory() {
+    const QDir media(workload().media);
     QList<QByteArray> images;
-    for (const QString& name : QDir(w.media).entryList(QDir::Files)) {
-        QFile file(QDir(w.media).filePath(name));
+    for (const QString& name : media.entryList(QDir::Files)) {
+        QFile file(media.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
             std::abort();
         images.append(file.readAll());
     }
+    return images;
+}
+
+// The same file as PackageRead reads, tested by the tool: the fair peer of PackageRead.
+void UnzipTestPackage(benchmark::State& state) {
+    Workload& w = workload();
+    double cpu = 0;
+    for (auto _ : state)
+        cpu += Workload::run(QStringLiteral("unzip -tqq '%1'").arg(w.package));
+    setCounters(state);
+    state.counters["commandCPU_s"] = cpu / double(state.iterations());
+}
+
+/// Hashes every image of the workload with `digest`, once an iteration.
+template <typename Digest> void hashEveryImage(benchmark::State& state, Digest digest) {
+    const QList<QByteArray> images = imagesInMemory();
     for (auto _ : state) {
         for (const QByteArray& image : images)
-            benchmark::DoNotOptimize(MediaIdentifier::digest(image));
+            benchmark::DoNotOptimize(digest(image));
     }
     state.SetBytesProcessed(std::int64_t(images.size()) * kImageBytes * state.iterations());
+}
+
+// The floor under PackageRead and PackageWrite that the tools do not pay: every image is hashed to prove
+// that its content matches its name. Qt's portable SHA-256 first, then libcrypto's, which the package
+// reader and writer use.
+void Sha256OfImages(benchmark::State& state) {
+    hashEveryImage(state, [](const QByteArray& image) { return MediaIdentifier::digest(image); });
+}
+
+void Sha256OfImagesLibcrypto(benchmark::State& state) {
+    hashEveryImage(state, [](const QByteArray& image) { return Sha256::hex(image); });
 }
 
 void CSVRead50000Rows(benchmark::State& state) {
@@ -207,7 +234,9 @@ BENCHMARK(PackageWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTi
 BENCHMARK(ZipCommand)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(PackageRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(UnzipTestCommand)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(UnzipTestPackage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(Sha256OfImages)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(Sha256OfImagesLibcrypto)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(CSVRead50000Rows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -9,9 +9,10 @@
 #include "core/QuendaError.h"
 #include "core/RecordJson.h"
 #include "core/SystemError.h"
+#include "exchange/ImageStager.h"
+#include "exchange/Sha256.h"
 #include "exchange/ZipArchive.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -45,9 +46,15 @@ namespace {
 const QString kManifestPath = QStringLiteral("manifest.json");
 const QString kLibraryPath = QStringLiteral("library.json");
 const QString kMediaPrefix = QStringLiteral("media/");
+constexpr qsizetype kTrustedReservation = 64 << 20;
+constexpr const char kDamagedImage[] = "Un’immagine nel pacchetto è danneggiata o supera 32 MB.";
+
+[[noreturn]] void refuse(const QString& message) {
+    throw QuendaError::invalidContent(message);
+}
 
 [[noreturn]] void refuse(const char* message) {
-    throw QuendaError::invalidContent(QString::fromUtf8(message));
+    refuse(QString::fromUtf8(message));
 }
 
 /// lstat, or nothing when nothing is there; any other failure is the platform's.
@@ -65,10 +72,6 @@ struct stat requiredLinkStatus(const QString& path) {
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         throw systemError(path, errno);
     return status;
-}
-
-QString sha256Hex(QByteArrayView bytes) {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 bool isAbsentOrStorable(const std::optional<Instant>& instant) {
@@ -132,25 +135,54 @@ double numberMember(const simdjson::dom::object& object, const char* key) {
     return value;
 }
 
-/// Extracts an entry into memory, bounded by `limit` and by the entry's declared size.
-QByteArray extract(const ZipArchive::Entry& entry, const ZipArchive& archive, std::int64_t limit) {
+/// Extracts an entry into `consumer`, bounded by `limit` and by the entry's declared size, and checks
+/// what came out against the directory.
+void extractInto(const ZipArchive::Entry& entry, const ZipArchive& archive, std::int64_t limit,
+                 const ZipArchive::Consumer& consumer) {
     const std::uint64_t bound = std::min<std::uint64_t>(std::uint64_t(limit), entry.declaredSize);
-    QByteArray bytes;
-    bytes.reserve(qsizetype(bound));
     ZipArchive::Extraction extraction;
     try {
-        extraction = archive.extract(entry, bound, [&bytes](QByteArrayView chunk) { bytes.append(chunk); });
+        extraction = archive.extract(entry, bound, consumer);
     } catch (const ZipArchive::EntryTooLarge&) {
         refuse("Il contenuto decompresso supera la dimensione dichiarata.");
     }
     if (extraction.crc != entry.storedCRC || extraction.size != entry.declaredSize)
         refuse("Un file nel pacchetto è danneggiato.");
+}
+
+/// Extracts an entry into memory, as extractInto.
+QByteArray extract(const ZipArchive::Entry& entry, const ZipArchive& archive, std::int64_t limit) {
+    // A directory may lie: memory grows with what really comes out, never past what is announced, and
+    // by doubling at most, so that a library needs at most twice its size while it grows.
+    const qsizetype bound = qsizetype(std::min(std::uint64_t(limit), entry.declaredSize));
+    QByteArray bytes;
+    bytes.reserve(std::min<qsizetype>(bound, kTrustedReservation));
+    extractInto(entry, archive, limit, [&bytes, bound](QByteArrayView chunk) {
+        if (bytes.size() + chunk.size() > bytes.capacity())
+            bytes.reserve(std::min(bound, std::max(2 * bytes.capacity(), bytes.size() + chunk.size())));
+        bytes.append(chunk);
+    });
     return bytes;
 }
 
-QByteArray readImage(const QString& path, std::int64_t size) {
-    // One byte more than announced, so that a file that grew since is caught by validateMedia.
-    return LocalFiles::read(path, std::min(size, kMaxImageBytes) + 1);
+/// The manifest when it comes first, as Quenda writes it, and reads without fault; the limits of the
+/// directory checks follow its kind. Any fault is left to the checks, which find it again in order.
+std::optional<Manifest> manifestAhead(const ZipArchive& archive) {
+    try {
+        if (archive.entryCount() == 0)
+            return std::nullopt;
+        const ZipArchive::Entry first = archive.entry(0);
+        if (first.kind != ZipArchive::EntryKind::file || first.path != kManifestPath ||
+            first.declaredSize > std::uint64_t(kMaxManifestBytes))
+            return std::nullopt;
+        return decodeManifest(extract(first, archive, kMaxManifestBytes));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+QString invalidFile(const Limits& limits) {
+    return QStringLiteral("Il pacchetto non è valido o supera %1.").arg(limits.packageText);
 }
 
 /// Opens the archive; a directory that announces an entry of 4 GiB or more is over the entry limits.
@@ -162,13 +194,40 @@ ZipArchive openArchive(const QString& path) {
     }
 }
 
-void writeArchive(const QByteArray& manifest, const QByteArray& library, const QMap<QString, QByteArray>& attachments,
-                  Instant now, const QString& to) {
+/// Hands the image file at `path` to the archive chunk by chunk, and fails the archive when the file
+/// no longer has `size` bytes or its digest no longer matches `identifier`.
+ZipArchive::DataProvider imageProvider(const QString& path, const QString& identifier, std::int64_t size) {
+    auto file = std::make_shared<QFile>(path);
+    auto hash = std::make_shared<Sha256>();
+    return [file, hash, identifier, size, done = std::int64_t(0)](char* buffer, std::int64_t capacity) mutable {
+        if (!file->isOpen()) {
+            if (done == size && done > 0)
+                return std::int64_t(0); // complete and checked
+            if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                throw systemError(file->fileName(), EIO);
+        }
+        // One byte more than announced, so that a file that grew since is caught.
+        const std::int64_t count = file->read(buffer, std::min(capacity, size - done + 1));
+        if (count < 0)
+            throw systemError(file->fileName(), EIO);
+        hash->add(QByteArrayView(buffer, count));
+        done += count;
+        if (done > size || (count == 0 && (done != size || hash->hex() != QStringView(identifier).left(64))))
+            refuse(kDamagedImage);
+        if (count == 0)
+            file->close();
+        return count;
+    };
+}
+
+void writeArchive(const QByteArray& manifest, const QByteArray& library, const QMap<QString, std::int64_t>& images,
+                  const QDir& media, Instant now, const QString& to) {
     ZipArchive archive = ZipArchive::create(to);
     archive.addFile(kManifestPath, manifest, now, ZipArchive::Compression::deflate);
     archive.addFile(kLibraryPath, library, now, ZipArchive::Compression::deflate);
-    for (auto it = attachments.cbegin(); it != attachments.cend(); ++it)
-        archive.addFile(kMediaPrefix + it.key(), it.value(), now, ZipArchive::Compression::stored);
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
+        archive.addFile(kMediaPrefix + it.key(), std::uint64_t(it.value()), now, ZipArchive::Compression::stored,
+                        imageProvider(media.filePath(it.key()), it.key(), it.value()));
     archive.commit();
 }
 
@@ -199,28 +258,6 @@ LibrarySnapshot withoutUnpackableUndoneReviews(const LibrarySnapshot& snapshot) 
     return kept;
 }
 
-/// An image read from a package whose digest is being computed.
-struct PendingImage {
-    QString identifier;
-    QByteArray bytes;
-    QFuture<QString> digest;
-};
-
-PendingImage hashInBackground(const QString& identifier, QByteArray bytes) {
-    validateMediaIdentifier(identifier);
-    // Another thread pays off for large images only; small ones are hashed here and now.
-    QFuture<QString> digest = bytes.size() >= (1 << 18) ? runInBackground([bytes] { return sha256Hex(bytes); })
-                                                        : QtFuture::makeReadyFuture(sha256Hex(bytes));
-    return {identifier, std::move(bytes), std::move(digest)};
-}
-
-/// validateMedia, with the digest computed beforehand.
-void checkDigest(const PendingImage& image) {
-    const QString digest = image.digest.result();
-    if (image.bytes.size() > kMaxImageBytes || digest != QStringView(image.identifier).left(64))
-        refuse("Un’immagine nel pacchetto è danneggiata o supera 32 MB.");
-}
-
 } // namespace
 
 LibrarySnapshot withoutPersonalProgress(const LibrarySnapshot& snapshot, Instant now) {
@@ -237,12 +274,6 @@ LibrarySnapshot withoutPersonalProgress(const LibrarySnapshot& snapshot, Instant
 void validateMediaIdentifier(const QString& identifier) {
     if (!MediaIdentifier::isValid(identifier))
         refuse("Il nome di un’immagine nel pacchetto non è valido.");
-}
-
-void validateMedia(const QByteArray& bytes, const QString& identifier) {
-    validateMediaIdentifier(identifier);
-    if (bytes.size() > kMaxImageBytes || sha256Hex(bytes) != QStringView(identifier).left(64))
-        refuse("Un’immagine nel pacchetto è danneggiata o supera 32 MB.");
 }
 
 void validateMemory(const MemoryState& state) {
@@ -394,35 +425,34 @@ void write(const LibrarySnapshot& original, PackageKind kind, const QString& med
     if (!to.isLocalFile())
         refuse("Scegli una destinazione locale per il file.");
     const QString destination = to.toLocalFile();
+    const Limits& limits = limitsOf(kind);
 
     const LibrarySnapshot snapshot =
         kind == PackageKind::deck ? withoutPersonalProgress(original, now) : withoutUnpackableUndoneReviews(original);
     validate(snapshot);
 
     const QByteArray library = RecordJson::encode(snapshot, JsonForm::package);
-    if (library.size() > kMaxLibraryBytes)
-        refuse("La libreria supera il limite di 32 MB per questo formato.");
+    if (library.size() > limits.libraryBytes)
+        refuse(QStringLiteral("La libreria supera il limite di %1 per questo formato.").arg(limits.libraryText));
 
     const QStringList identifiers = mediaIdentifiers(snapshot.notes);
-    if (identifiers.size() > kMaxImages)
+    if (identifiers.size() > limits.images)
         refuse("Il pacchetto contiene troppe immagini.");
 
+    const QString tooLarge = QStringLiteral("Il pacchetto supera il limite di %1.").arg(limits.packageText);
     std::int64_t total = library.size();
-    QMap<QString, QByteArray> attachments;
+    QMap<QString, std::int64_t> images; // identifier → size; the bytes are streamed from the file
     const QDir media(mediaDirectory);
     for (const QString& identifier : identifiers) {
         validateMediaIdentifier(identifier);
-        const QString path = media.filePath(identifier);
-        const struct stat status = requiredLinkStatus(path);
+        const struct stat status = requiredLinkStatus(media.filePath(identifier));
         if (!S_ISREG(status.st_mode) || status.st_size <= 0 || status.st_size > kMaxImageBytes)
             throw QuendaError::invalidContent(
                 QStringLiteral("L’immagine %1 non è un file valido o supera 32 MB.").arg(identifier));
         total += status.st_size;
-        if (total > kMaxPackageBytes)
-            refuse("Il pacchetto supera il limite di 256 MB.");
-        QByteArray bytes = readImage(path, status.st_size);
-        validateMedia(bytes, identifier);
-        attachments.insert(identifier, std::move(bytes));
+        if (total > limits.packageBytes)
+            refuse(tooLarge);
+        images.insert(identifier, status.st_size);
     }
 
     Manifest manifest{.format = QStringLiteral("quenda"),
@@ -433,37 +463,44 @@ void write(const LibrarySnapshot& original, PackageKind kind, const QString& med
                       .noteCount = snapshot.notes.size(),
                       .cardCount = snapshot.cards.size(),
                       .reviewCount = snapshot.reviews.size(),
-                      .mediaCount = attachments.size(),
-                      .librarySHA256 = sha256Hex(library)};
+                      .mediaCount = images.size(),
+                      .librarySHA256 = Sha256::hex(library)};
     const QByteArray manifestBytes = encodeManifest(manifest);
-    if (manifestBytes.size() + total > kMaxPackageBytes)
-        refuse("Il pacchetto supera il limite di 256 MB.");
+    if (manifestBytes.size() + total > limits.packageBytes)
+        refuse(tooLarge);
 
     if (const auto existing = linkStatus(destination); existing && !S_ISREG(existing->st_mode))
         refuse("La destinazione non è un file normale. Scegli un’altra posizione.");
 
     DurableFile::replace(
         destination,
-        [&](const QString& temporaryPath) { writeArchive(manifestBytes, library, attachments, now, temporaryPath); },
+        [&](const QString& temporaryPath) { writeArchive(manifestBytes, library, images, media, now, temporaryPath); },
         fileSystem);
 }
 
-ImportedPackage read(const QUrl& from, Instant now) {
+ImportedPackage read(const QUrl& from, Instant now, const QString& stagingParent) {
     if (!from.isLocalFile())
         refuse("Il pacchetto deve essere un file locale.");
     const QString path = from.toLocalFile();
 
     const struct stat status = requiredLinkStatus(path);
-    if (!S_ISREG(status.st_mode) || status.st_size < 0 || status.st_size > kMaxPackageBytes)
-        refuse("Il pacchetto non è valido o supera 256 MB.");
+    if (!S_ISREG(status.st_mode) || status.st_size < 0)
+        refuse(invalidFile(kDeckLimits));
+    if (status.st_size > kBackupLimits.packageBytes)
+        refuse(invalidFile(kBackupLimits));
 
     const ZipArchive archive = openArchive(path);
+    const std::optional<Manifest> announced = manifestAhead(archive);
+    const Limits& limits = limitsOf(announced ? announced->kind : PackageKind::deck);
+    if (status.st_size > limits.packageBytes)
+        refuse(invalidFile(limits));
 
     // Everything about the entries is checked from the directory before a byte is decompressed.
     QHash<QString, ZipArchive::Entry> entries;
     QSet<QString> mediaPaths;
     std::uint64_t total = 0;
     const std::uint64_t entryCount = archive.entryCount();
+    const qsizetype maxEntries = limits.images + 2;
     for (std::uint64_t index = 0; index < entryCount; ++index) {
         const ZipArchive::Entry entry = archive.entry(index);
         if (entry.kind != ZipArchive::EntryKind::file)
@@ -475,28 +512,34 @@ ImportedPackage read(const QUrl& from, Instant now) {
             refuse("Il pacchetto contiene percorsi non consentiti.");
         if (entries.contains(entry.path))
             refuse("Il pacchetto contiene file duplicati.");
-        const std::uint64_t limit = entry.path == kManifestPath ? kMaxManifestBytes : kMaxLibraryBytes;
-        if (entry.declaredSize > limit)
+        const std::int64_t limit = entry.path == kManifestPath ? kMaxManifestBytes
+                                   : isMedia                   ? kMaxImageBytes
+                                                               : limits.libraryBytes;
+        if (entry.declaredSize > std::uint64_t(limit))
             refuse("Un file nel pacchetto supera il limite consentito.");
         total += entry.declaredSize;
-        if (total > std::uint64_t(kMaxPackageBytes))
-            refuse("Il contenuto del pacchetto supera 256 MB.");
+        if (total > std::uint64_t(limits.packageBytes))
+            refuse(QStringLiteral("Il contenuto del pacchetto supera %1.").arg(limits.packageText));
         entries.insert(entry.path, entry);
         if (isMedia)
             mediaPaths.insert(entry.path);
-        if (entries.size() == kMaxEntries && entryCount > std::uint64_t(kMaxEntries))
+        if (entries.size() == maxEntries && entryCount > std::uint64_t(maxEntries))
             refuse("Il pacchetto contiene troppi file.");
     }
     if (!entries.contains(kManifestPath) || !entries.contains(kLibraryPath))
         refuse("Questo file non contiene un pacchetto Quenda completo.");
 
     Manifest manifest;
-    try {
-        manifest = decodeManifest(extract(entries.value(kManifestPath), archive, kMaxManifestBytes));
-    } catch (const QuendaError&) {
-        throw;
-    } catch (const std::exception&) {
-        refuse("Il manifest del pacchetto non è leggibile.");
+    if (announced) {
+        manifest = *announced;
+    } else {
+        try {
+            manifest = decodeManifest(extract(entries.value(kManifestPath), archive, kMaxManifestBytes));
+        } catch (const QuendaError&) {
+            throw;
+        } catch (const std::exception&) {
+            refuse("Il manifest del pacchetto non è leggibile.");
+        }
     }
     if (manifest.format != u"quenda" || (manifest.version != 1 && manifest.version != 2))
         throw QuendaError::incompatibleFormat(
@@ -504,8 +547,8 @@ ImportedPackage read(const QUrl& from, Instant now) {
 
     LibrarySnapshot snapshot;
     {
-        const QByteArray library = extract(entries.value(kLibraryPath), archive, kMaxLibraryBytes);
-        if (sha256Hex(library) != manifest.librarySHA256)
+        const QByteArray library = extract(entries.value(kLibraryPath), archive, limits.libraryBytes);
+        if (Sha256::hex(library) != manifest.librarySHA256)
             refuse("Il contenuto del pacchetto è danneggiato.");
         try {
             snapshot = RecordJson::decode<LibrarySnapshot>(library, JsonForm::package);
@@ -529,36 +572,28 @@ ImportedPackage read(const QUrl& from, Instant now) {
     if (manifest.mediaCount != used.size() || mediaPaths != expectedPaths)
         refuse("Le immagini del pacchetto sono mancanti o non corrispondono alle carte.");
 
-    // Hashing the images is the largest cost of a read, so each image is hashed on the global thread
-    // pool while the next one is decompressed. The checks still fail in order: an image's digest is
-    // settled before any failure of the images after it is reported.
+    // Images go to files as they are decompressed; the stager hashes and writes on a second thread. An
+    // image's digest is settled before any failure of the images after it is reported.
     ImportedPackage package{.kind = manifest.kind};
-    std::optional<PendingImage> pending;
-    const auto settle = [&pending, &package] {
-        if (!pending)
-            return;
-        PendingImage image = std::move(*pending);
-        pending.reset();
-        checkDigest(image);
-        package.media.insert(image.identifier, std::move(image.bytes));
-    };
-    for (const QString& identifier : used) {
-        const auto entry = entries.constFind(kMediaPrefix + identifier);
-        if (entry == entries.cend()) {
-            settle();
-            refuse("Un’immagine del pacchetto è mancante.");
+    if (!used.isEmpty()) {
+        package.media = StagedMedia::create(stagingParent);
+        ImageStager stager(package.media);
+        for (const QString& identifier : used) {
+            const auto entry = entries.constFind(kMediaPrefix + identifier);
+            try {
+                if (entry == entries.cend())
+                    refuse("Un’immagine del pacchetto è mancante.");
+                stager.begin(identifier);
+                extractInto(entry.value(), archive, kMaxImageBytes,
+                            [&stager](QByteArrayView chunk) { stager.append(chunk); });
+                stager.end();
+            } catch (...) {
+                stager.finish();
+                throw;
+            }
         }
-        QByteArray bytes;
-        try {
-            bytes = extract(entry.value(), archive, kMaxImageBytes);
-        } catch (...) {
-            settle();
-            throw;
-        }
-        settle();
-        pending = hashInBackground(identifier, std::move(bytes));
+        stager.finish();
     }
-    settle();
 
     package.snapshot =
         manifest.kind == PackageKind::deck ? withoutPersonalProgress(snapshot, now) : std::move(snapshot);

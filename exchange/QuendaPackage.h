@@ -4,9 +4,10 @@
 #include "core/Instant.h"
 #include "core/LibraryRecords.h"
 #include "core/QuendaError.h"
+#include "exchange/StagedMedia.h"
 
 #include <QByteArray>
-#include <QMap>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -25,7 +26,7 @@ std::optional<PackageKind> packageKindFromRawValue(QAnyStringView text);
 struct ImportedPackage {
     PackageKind kind = PackageKind::deck;
     LibrarySnapshot snapshot;
-    QMap<QString, QByteArray> media; ///< image identifier → the image's bytes
+    StagedMedia media; ///< the images, as files waiting for the import to move them into the media store
 
     friend bool operator==(const ImportedPackage&, const ImportedPackage&) = default;
 };
@@ -40,12 +41,23 @@ struct ImportedPackage {
 /// PlatformError, unchanged, for failures of the file system, the archive library or the JSON codec.
 namespace QuendaPackage {
 
-inline constexpr std::int64_t kMaxPackageBytes = 268'435'456; ///< file on disk and total content
 inline constexpr std::int64_t kMaxManifestBytes = 65'536;
-inline constexpr std::int64_t kMaxLibraryBytes = 33'554'432;
 inline constexpr std::int64_t kMaxImageBytes = 33'554'432;
-inline constexpr int kMaxImages = 10'000;
-inline constexpr int kMaxEntries = kMaxImages + 2;
+
+/// What a package of one kind may hold. Deck packages, which people send each other, keep the small
+/// limits of the format; backups hold a whole library with years of history and every photo.
+struct Limits {
+    std::int64_t packageBytes; ///< the file on disk, and the content in total
+    std::int64_t libraryBytes; ///< library.json
+    int images;
+    const char* packageText; ///< packageBytes as the messages state it
+    const char* libraryText; ///< libraryBytes as the messages state it
+};
+inline constexpr Limits kDeckLimits{268'435'456, 33'554'432, 10'000, "256 MB", "32 MB"};
+inline constexpr Limits kBackupLimits{68'719'476'736, 1'073'741'824, 100'000, "64 GB", "1 GB"};
+constexpr const Limits& limitsOf(PackageKind kind) {
+    return kind == PackageKind::deck ? kDeckLimits : kBackupLimits;
+}
 
 /// The "manifest.json" entry.
 struct Manifest {
@@ -66,16 +78,21 @@ struct Manifest {
 /// Writes `snapshot` (stripped of personal progress when `kind` is deck, its cards due at `now`) and the
 /// images its notes use, read from `mediaDirectory`, as a package created at `now` at `to`. A backup
 /// leaves out the undone reviews whose dates or retention no package can hold (stored by earlier
-/// versions): they count for nothing, and would stop every backup. The file is replaced durably
-/// (core/DurableFile.h): a failure leaves the destination as it was.
+/// versions): they count for nothing, and would stop every backup. Images are streamed from their files
+/// in chunks, their digests checked on the way: only library.json is held in memory. The file is
+/// replaced durably (core/DurableFile.h): a failure leaves the destination as it was.
 void write(const LibrarySnapshot& snapshot, PackageKind kind, const QString& mediaDirectory, const QUrl& to,
            Instant now, FileSystem& fileSystem = FileSystem::system());
 
-/// Reads and verifies the package at `from`. Every entry's kind, path, duplicates and declared size are
-/// checked from the archive's directory before anything is decompressed, and every extraction is
-/// bounded by both its limit and its declared size, so a hostile file cannot make the reader hold more
-/// than 256 MiB of content. Deck packages come back with fresh cards due at `now`. Never writes anything.
-ImportedPackage read(const QUrl& from, Instant now);
+/// Reads and verifies the package at `from`, staging its images in a new folder inside `stagingParent`
+/// (removed again on any failure). Every entry's kind, path, duplicates and declared size are checked
+/// from the archive's directory before anything but the manifest is decompressed, against the limits of
+/// the kind the manifest names (a deck's when it names none), and every extraction is bounded by both
+/// its limit and its declared size. Images are streamed to their files in chunks and checked against
+/// their names on the way, so that memory holds library.json and little else: a hostile file cannot
+/// make the reader hold more than the library limit of its kind. Deck packages come back with fresh
+/// cards due at `now`.
+ImportedPackage read(const QUrl& from, Instant now, const QString& stagingParent = QDir::tempPath());
 
 // The steps of `write` and `read`, exposed for tests and fuzzing.
 
@@ -89,8 +106,6 @@ void validate(const LibrarySnapshot& snapshot);
 void validateMemory(const MemoryState& state);
 /// "Il nome di un’immagine nel pacchetto non è valido." unless `identifier` is a well-formed image name.
 void validateMediaIdentifier(const QString& identifier);
-/// Checks the identifier, the size and that the bytes hash to the identifier's digest.
-void validateMedia(const QByteArray& bytes, const QString& identifier);
 
 /// Every image identifier the notes use (their `imageID` and the images of their documents), each once,
 /// in ascending order.

@@ -10,7 +10,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-14 clang-format libclang-rt-14-dev libfuzzer-14-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6
-  libsqlite3-dev sqlite3 libsimdjson-dev libzip-dev zlib1g-dev libicu-dev libharfbuzz-dev
+  libsqlite3-dev sqlite3 libsimdjson-dev libzip-dev zlib1g-dev libssl-dev libicu-dev libharfbuzz-dev
   libheif-dev libheif-examples libtiff-dev
   # the icon set: checked after fetching (npm itself is added below when missing)
   openssl

@@ -5,6 +5,7 @@
 #include "core/QuendaError.h"
 #include "core/StudyQueue.h"
 #include "core/StudyScheduler.h"
+#include "exchange/StagedMedia.h"
 #include "persistence/SQLiteLibraryRepository.h"
 
 #include <QDir>
@@ -146,6 +147,8 @@ Task<void> AppModel::startTask() {
         for (const QString& directory : {m_rootDirectory, m_mediaDirectory, m_backupDirectory})
             if (!QDir().mkpath(directory))
                 throw PlatformError(QStringLiteral("Impossibile creare la cartella “%1”.").arg(directory));
+        // Images staged by imports that a crash or a kill interrupted.
+        StagedMedia::removeAbandoned(m_rootDirectory);
         m_repository = std::make_unique<SQLiteLibraryRepository>(QDir(m_rootDirectory).filePath("library.sqlite"));
         co_await on(this, reload());
         setStartupError(std::nullopt);

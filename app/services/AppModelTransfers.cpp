@@ -83,7 +83,9 @@ Task<void> AppModel::prepareImportSteps(QUrl url) {
         });
         package = co_await on(this, std::move(work));
     } else {
-        auto work = runInBackground([url, now = m_clock.now()] { return QuendaPackage::read(url, now); });
+        // Images are staged in the data folder, so that moving them into the media folder is a rename.
+        auto work = runInBackground(
+            [url, now = m_clock.now(), staging = m_rootDirectory] { return QuendaPackage::read(url, now, staging); });
         package = co_await on(this, std::move(work));
     }
     setPendingImport(ImportRequest{Uuid::createRandom(), std::move(package), QFileInfo(url.path()).fileName()});
@@ -105,11 +107,14 @@ Task<void> AppModel::applyImportSteps(ImportRequest request, bool replace) {
     repository();
     if (!m_library.decks.isEmpty())
         co_await on(this, m_backupService.writeBeforeImport(m_library, m_clock.now()));
-    auto work = runInBackground([media = request.package.media, directory = m_mediaDirectory] {
-        MediaStore::importPackageAttachments(media, directory);
-    });
-    co_await on(this, std::move(work));
+    auto check = runInBackground([media = request.package.media] { MediaStore::checkPackageImages(media); });
+    co_await on(this, std::move(check));
     co_await on(this, repository().importLibrary(request.package.snapshot, replace, m_clock.now()));
+    // Only a committed library takes the images: a failure before leaves the media folder untouched.
+    auto move = runInBackground([media = request.package.media, directory = m_mediaDirectory] {
+        MediaStore::moveStagedImages(media, directory);
+    });
+    co_await on(this, std::move(move));
     co_await on(this, reload());
     setPendingImport(std::nullopt);
     setSelection(NavigationItem::library());

@@ -82,24 +82,31 @@ std::optional<QString> MediaStore::imageURL(const QString& identifier) const {
     return path;
 }
 
-void MediaStore::importPackageAttachments(const QMap<QString, QByteArray>& media, const QString& directory,
-                                          const ImageDecoder& decoder, FileSystem& fileSystem) {
-    for (auto it = media.cbegin(); it != media.cend(); ++it) {
-        const QString& identifier = it.key();
-        if (!MediaIdentifier::isValid(identifier) || identifier.left(64) != MediaIdentifier::digest(it.value()))
+void MediaStore::checkPackageImages(const StagedMedia& media, const ImageDecoder& decoder) {
+    for (const QString& identifier : media.identifiers()) {
+        // One image in memory at a time; a staged file larger than any valid image fails as invalid.
+        const QByteArray data = LocalFiles::read(media.filePath(identifier), kMaximumImageBytes + 1);
+        if (!MediaIdentifier::isValid(identifier) || identifier.left(64) != MediaIdentifier::digest(data))
             throw refused(u"Un’immagine importata non corrisponde al suo identificativo.");
         const QStringView named = MediaIdentifier::extension(identifier);
-        const QString detected = validateImage(it.value(), named.toString(), decoder);
+        const QString detected = validateImage(data, named.toString(), decoder);
         if (MediaIdentifier::canonicalExtension(named) != detected)
             throw refused(u"Il formato di un’immagine importata non corrisponde al suo nome.");
     }
-    // QMap iterates in ascending key order, the order the files are written in.
-    for (auto it = media.cbegin(); it != media.cend(); ++it)
-        write(it.value(), it.key(), directory, fileSystem);
 }
 
-void MediaStore::write(const QByteArray& data, const QString& identifier, const QString& directory,
-                       FileSystem& fileSystem) {
+void MediaStore::moveStagedImages(const StagedMedia& media, const QString& directory, FileSystem& fileSystem) {
+    for (const QString& identifier : media.identifiers()) {
+        const QString staged = media.filePath(identifier);
+        const QString target = destination(identifier, directory);
+        fileSystem.syncFile(staged);
+        fileSystem.rename(staged, target);
+    }
+    if (!media.isEmpty())
+        fileSystem.syncFolder(directory);
+}
+
+QString MediaStore::destination(const QString& identifier, const QString& directory) {
     LocalFiles::createFolders(directory);
     const QFileInfo folder(directory);
     if (folder.isSymLink() || !folder.isDir())
@@ -108,5 +115,10 @@ void MediaStore::write(const QByteArray& data, const QString& identifier, const 
     const QFileInfo target(path);
     if (target.isSymLink() || (target.exists() && !target.isFile()))
         throw refused(u"La destinazione dell’immagine non è un file valido.");
-    DurableFile::replace(path, data, fileSystem);
+    return path;
+}
+
+void MediaStore::write(const QByteArray& data, const QString& identifier, const QString& directory,
+                       FileSystem& fileSystem) {
+    DurableFile::replace(destination(identifier, directory), data, fileSystem);
 }

@@ -2,9 +2,9 @@
 
 #include "app/services/ImageDecoder.h"
 #include "core/FileSystem.h"
+#include "exchange/StagedMedia.h"
 
 #include <QByteArray>
-#include <QMap>
 #include <QString>
 #include <QUrl>
 
@@ -42,11 +42,14 @@ public:
     /// not checked.
     std::optional<QString> imageURL(const QString& identifier) const;
 
-    /// Stores the images of a package: every entry is checked (name matches the bytes, image valid,
-    /// extension matches the content) before any is written; then they are written in identifier order.
-    static void importPackageAttachments(const QMap<QString, QByteArray>& media, const QString& directory,
-                                         const ImageDecoder& decoder = ImageDecoder::system(),
-                                         FileSystem& fileSystem = FileSystem::system());
+    /// Checks the images of a package staged by QuendaPackage::read before the import changes anything:
+    /// one at a time, each name must match its bytes, each image must be valid and its extension must
+    /// match its content.
+    static void checkPackageImages(const StagedMedia& media, const ImageDecoder& decoder = ImageDecoder::system());
+    /// Moves checked staged images into `directory`, once the library that uses them is committed: each
+    /// file is synced and renamed into place, then the folder is synced.
+    static void moveStagedImages(const StagedMedia& media, const QString& directory,
+                                 FileSystem& fileSystem = FileSystem::system());
 
     /// The checks every stored image passes; returns the canonical extension detected from the content.
     static QString validateImage(const QByteArray& data, const std::optional<QString>& preferredExtension,
@@ -55,6 +58,9 @@ public:
 private:
     static void write(const QByteArray& data, const QString& identifier, const QString& directory,
                       FileSystem& fileSystem);
+    /// Where `identifier` goes in `directory`, which is created when missing; refuses links and
+    /// anything but a regular file already there.
+    static QString destination(const QString& identifier, const QString& directory);
 
     QString m_directory;
     const ImageDecoder* m_decoder;

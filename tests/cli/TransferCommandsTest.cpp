@@ -1,6 +1,8 @@
-#include "support/Cli.h"
+#include "BackupFile.h"
+#include "core/MediaIdentifier.h"
 #include "support/ImageFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -196,4 +198,48 @@ TEST(TransferCommandsTest, ReplaceTakesOnlyABackup) {
         EXPECT_EQ(library.json({QStringLiteral("status")}).object(), before);
         EXPECT_EQ(library.json({QStringLiteral("prefs")}).object(), preferences);
     }
+}
+
+// Images travel with a backup: restored with --replace, exported again and restored elsewhere, the
+// library and its media folder come back the same, and nothing staged is left in the data folder.
+TEST(TransferCommandsTest, BackupWithImagesRoundTrips) {
+    CliLibrary origin;
+    QList<Note> notes;
+    for (const QByteArray& image : {ImageFixtures::encoded("png", 24, 16), ImageFixtures::encoded("png", 30, 20)}) {
+        const QString identifier = MediaIdentifier::digest(image) + QStringLiteral(".png");
+        QFile file(origin.path(identifier));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(image);
+        notes.append(Note{.kind = NoteKind::basic,
+                          .front = QStringLiteral("Che cosa mostra?"),
+                          .back = QStringLiteral("Un quadrato"),
+                          .imageID = identifier});
+    }
+    const QString made = origin.path(QStringLiteral("fatto.quenda"));
+    writeBackup(oneDeckLibrary(QStringLiteral("Figure"), notes), made);
+
+    CliLibrary first, second;
+    first.json({QStringLiteral("import"), made, QStringLiteral("--replace")});
+    const QString exported = first.path(QStringLiteral("copia.quenda"));
+    first.json({QStringLiteral("export-backup"), exported});
+    EXPECT_EQ(second.json({QStringLiteral("import"), exported, QStringLiteral("--replace")}).object()[u"media"].toInt(),
+              2);
+
+    EXPECT_EQ(second.json({QStringLiteral("status")}), first.json({QStringLiteral("status")}));
+    EXPECT_EQ(second.json({QStringLiteral("notes")}), first.json({QStringLiteral("notes")}));
+    const auto media = [](const CliLibrary& library) {
+        QMap<QString, QByteArray> files;
+        const QDir folder(library.path(QStringLiteral("data/Media")));
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            QFile file(folder.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            files.insert(name, file.readAll());
+        }
+        return files;
+    };
+    EXPECT_EQ(media(second).size(), 2);
+    EXPECT_EQ(media(second), media(first));
+    EXPECT_TRUE(QDir(second.path(QStringLiteral("data")))
+                    .entryList({QStringLiteral(".import-*")}, QDir::AllEntries | QDir::Hidden)
+                    .isEmpty());
 }

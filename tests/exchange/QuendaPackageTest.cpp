@@ -1,5 +1,6 @@
 #include "exchange/QuendaPackage.h"
 
+#include "core/CardFactory.h"
 #include "core/RecordJson.h"
 #include "exchange/PackageFixtures.h"
 #include "support/FailingFileSystem.h"
@@ -71,8 +72,36 @@ protected:
     Library m_library = library();
 };
 
+/// The staged images, read back from their files.
+QMap<QString, QByteArray> stagedBytes(const StagedMedia& media) {
+    QMap<QString, QByteArray> bytes;
+    for (const QString& identifier : media.identifiers())
+        bytes.insert(identifier, readFile(media.filePath(identifier)));
+    return bytes;
+}
+
 QuendaError invalid(const char* message) {
     return QuendaError::invalidContent(QString::fromUtf8(message));
+}
+
+/// Reads `url` in this process, a death test's child, with its address space capped at its present size
+/// plus `headroom`; exits with 7 when the read is refused with `expected`.
+[[noreturn]] void readWithCappedMemory(const QUrl& url, rlim_t headroom, const QuendaError& expected) {
+    struct rlimit limit;
+    getrlimit(RLIMIT_AS, &limit);
+    QFile status("/proc/self/statm");
+    status.open(QIODevice::ReadOnly);
+    const rlim_t pages = status.readAll().split(' ').at(0).toULongLong();
+    limit.rlim_cur = pages * rlim_t(sysconf(_SC_PAGESIZE)) + headroom;
+    setrlimit(RLIMIT_AS, &limit);
+    try {
+        QuendaPackage::read(url, kNow);
+    } catch (const QuendaError& error) {
+        std::_Exit(error == expected ? 7 : 1);
+    } catch (...) {
+        std::_Exit(2);
+    }
+    std::_Exit(3);
 }
 
 TEST_F(QuendaPackageTest, BackupKeepsEverythingExactly) {
@@ -80,8 +109,9 @@ TEST_F(QuendaPackageTest, BackupKeepsEverythingExactly) {
     const ImportedPackage package = QuendaPackage::read(QUrl::fromLocalFile(path), kNow);
     EXPECT_EQ(package.kind, PackageKind::backup);
     EXPECT_EQ(package.snapshot, m_library.snapshot);
-    EXPECT_EQ(package.media, (QMap<QString, QByteArray>{{m_library.photo.identifier, m_library.photo.bytes},
-                                                        {m_library.diagram.identifier, m_library.diagram.bytes}}));
+    EXPECT_EQ(stagedBytes(package.media),
+              (QMap<QString, QByteArray>{{m_library.photo.identifier, m_library.photo.bytes},
+                                         {m_library.diagram.identifier, m_library.diagram.bytes}}));
 
     // Layout: manifest, library, then the images in ascending order, stored as they are.
     const ZipArchive archive = ZipArchive::open(path);
@@ -388,6 +418,93 @@ TEST_F(QuendaPackageTest, ReadRefusesMoreThan10002Entries) {
               invalid("Il pacchetto contiene troppi file."));
 }
 
+// Each kind is held to its own limits, judged from the declared sizes alone: the lying entries below
+// are refused by the limits, or get past them and fail later, without anything large decompressed.
+TEST_F(QuendaPackageTest, DeclaredSizesMeetTheLimitsOfTheManifestsKind) {
+    Parts valid = validParts();
+    const auto crafted = [&](PackageKind kind, std::optional<std::uint32_t> libraryDeclared, int images) {
+        QuendaPackage::Manifest manifest = valid.manifest();
+        manifest.kind = kind;
+        QList<RawEntry> raw{{.name = "manifest.json", .data = QuendaPackage::encodeManifest(manifest)},
+                            {.name = "library.json", .data = valid["library.json"], .declaredSize = libraryDeclared}};
+        for (int i = 0; i < images; ++i)
+            raw.append({.name = ("media/" + image(QByteArray::number(i)).identifier).toUtf8(),
+                        .data = "x",
+                        .deflate = false,
+                        .declaredSize = 32u << 20});
+        return buildZip(raw);
+    };
+    const std::uint32_t over32MiB = (32u << 20) + 1, over1GiB = (1u << 30) + 1;
+    const char* tooLarge = "Un file nel pacchetto supera il limite consentito.";
+    const char* passed = "Un file nel pacchetto è danneggiato."; // the declared size is not what comes out
+    const char* unmatched = "Le immagini del pacchetto sono mancanti o non corrispondono alle carte.";
+    const struct {
+        const char* name;
+        PackageKind kind;
+        std::optional<std::uint32_t> libraryDeclared;
+        int images;
+        QString message;
+    } cases[] = {
+        {"deck library over 32 MiB", PackageKind::deck, over32MiB, 0, tooLarge},
+        {"backup library over 32 MiB", PackageKind::backup, over32MiB, 0, passed},
+        {"backup library over 1 GiB", PackageKind::backup, over1GiB, 0, tooLarge},
+        {"deck images over 256 MiB", PackageKind::deck, std::nullopt, 8, "Il contenuto del pacchetto supera 256 MB."},
+        {"backup images over 256 MiB", PackageKind::backup, std::nullopt, 8, unmatched},
+        {"backup images over 64 GiB", PackageKind::backup, std::nullopt, 2048,
+         "Il contenuto del pacchetto supera 64 GB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readError(crafted(c.kind, c.libraryDeclared, c.images)), QuendaError::invalidContent(c.message));
+    }
+}
+
+// About 72,000 reviews make a library.json above a deck's 32 MiB: a backup of it is written and read whole.
+TEST_F(QuendaPackageTest, BackupBeyondTheDeckLimitsIsWrittenAndRead) {
+    LibrarySnapshot snapshot = m_library.snapshot;
+    const ReviewEvent review = snapshot.reviews.first();
+    for (int i = 0; i < 72'000; ++i) {
+        ReviewEvent copy = review;
+        copy.id = Uuid::createRandom();
+        snapshot.reviews.append(copy);
+    }
+    const QString path = write(snapshot, PackageKind::backup);
+    const QList<ZipArchive::Entry> entries = ZipArchive::open(path).entries();
+    ASSERT_EQ(entries[1].path, "library.json");
+    EXPECT_GT(entries[1].declaredSize, std::uint64_t(QuendaPackage::kDeckLimits.libraryBytes));
+    EXPECT_EQ(QuendaPackage::read(QUrl::fromLocalFile(path), kNow).snapshot, snapshot);
+}
+
+// Images are staged in a folder of their own inside the folder given, which goes with the package, or
+// at once when the read fails.
+TEST_F(QuendaPackageTest, StagedImagesLastAsLongAsThePackage) {
+    const QString parent = pathOf("data");
+    const auto stagingFolders = [&] {
+        return QDir(parent).entryList({".import-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    {
+        const ImportedPackage package =
+            QuendaPackage::read(QUrl::fromLocalFile(write(m_library.snapshot, PackageKind::backup)), kNow, parent);
+        ASSERT_EQ(stagingFolders().size(), 1);
+        EXPECT_TRUE(package.media.filePath(m_library.photo.identifier).startsWith(parent + "/.import-"));
+        // A copy keeps the folder; so does cleaning up after other processes, while this one holds it.
+        const StagedMedia copy = package.media;
+        StagedMedia::removeAbandoned(parent);
+        EXPECT_EQ(stagingFolders().size(), 1);
+    }
+    EXPECT_TRUE(stagingFolders().isEmpty());
+
+    Parts parts = validParts();
+    parts["media/" + m_library.photo.identifier][10] = 'z';
+    const QUrl damaged = store(parts.zip());
+    EXPECT_THROW(QuendaPackage::read(damaged, kNow, parent), QuendaError);
+    EXPECT_TRUE(stagingFolders().isEmpty());
+    // What a killed process left behind goes at the next clean-up.
+    ASSERT_TRUE(QDir(parent).mkpath(".import-left"));
+    StagedMedia::removeAbandoned(parent);
+    EXPECT_TRUE(stagingFolders().isEmpty());
+}
+
 TEST_F(QuendaPackageTest, ReadRefusesInconsistentContent) {
     struct Case {
         const char* name;
@@ -504,25 +621,61 @@ TEST_F(QuendaPackageTest, ZipBombIsRefusedInBoundedMemory) {
     QList<RawEntry> raw{{.name = "manifest.json", .data = parts["manifest.json"]},
                         {.name = "library.json", .declaredSize = 32u << 20, .crc = 0, .compressed = zeroBomb(2048)}};
     const QUrl url = store(buildZip(raw));
-    EXPECT_EXIT(
-        {
-            struct rlimit limit;
-            getrlimit(RLIMIT_AS, &limit);
-            QFile status("/proc/self/statm");
-            status.open(QIODevice::ReadOnly);
-            const rlim_t pages = status.readAll().split(' ').at(0).toULongLong();
-            limit.rlim_cur = pages * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20);
-            setrlimit(RLIMIT_AS, &limit);
-            try {
-                QuendaPackage::read(url, kNow);
-            } catch (const QuendaError& error) {
-                std::_Exit(error == invalid("Il contenuto decompresso supera la dimensione dichiarata.") ? 7 : 1);
-            } catch (...) {
-                std::_Exit(2);
-            }
-            std::_Exit(3);
-        },
-        ::testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(readWithCappedMemory(url, rlim_t(512) << 20,
+                                     invalid("Il contenuto decompresso supera la dimensione dichiarata.")),
+                ::testing::ExitedWithCode(7), "");
+}
+
+// Hostile backups within the limits of their kind: a library.json declared at 1 GiB that holds almost
+// nothing, one that inflates past its declared 1 GiB, and images declared at nearly 64 GiB whose first
+// really inflates to 32 MiB. Each is refused within 2× the declared library plus 64 MiB, or 64 MiB when
+// the library is small: only library.json may be held whole, images go to disk in chunks.
+TEST_F(QuendaPackageTest, HostileBackupsAreRefusedInBoundedMemory) {
+    Parts parts = validParts();
+    const auto libraryDeclaredAt1GiB = [&](const QByteArray& compressed) {
+        return store(
+            buildZip({{.name = "manifest.json", .data = parts["manifest.json"]},
+                      {.name = "library.json", .declaredSize = 1u << 30, .crc = 0, .compressed = compressed}}));
+    };
+    const rlim_t mebibyte = 1 << 20;
+    EXPECT_EXIT(readWithCappedMemory(libraryDeclaredAt1GiB(rawDeflate("{}")), 64 * mebibyte,
+                                     invalid("Un file nel pacchetto è danneggiato.")),
+                ::testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(readWithCappedMemory(libraryDeclaredAt1GiB(zeroBomb(1100)), (2048 + 64) * mebibyte,
+                                     invalid("Il contenuto decompresso supera la dimensione dichiarata.")),
+                ::testing::ExitedWithCode(7), "");
+
+    // 2047 notes with an image each, every image declared at 32 MiB.
+    LibrarySnapshot snapshot{.libraryID = Uuid::createRandom(), .decks = {m_library.snapshot.decks[0]}};
+    for (int i = 0; i < 2047; ++i) {
+        Note note = m_library.snapshot.notes[0];
+        note.id = Uuid::createRandom();
+        note.deckID = snapshot.decks[0].id;
+        note.imageID = image(QByteArray::number(i)).identifier;
+        snapshot.notes.append(note);
+        snapshot.cards += CardFactory::cards(note, {}, kNow);
+    }
+    const QByteArray library = RecordJson::encode(snapshot, JsonForm::package);
+    const QuendaPackage::Manifest manifest{.format = "quenda",
+                                           .version = 1,
+                                           .kind = PackageKind::backup,
+                                           .createdAt = kNow,
+                                           .deckCount = 1,
+                                           .noteCount = 2047,
+                                           .cardCount = snapshot.cards.size(),
+                                           .mediaCount = 2047,
+                                           .librarySHA256 = MediaIdentifier::digest(library)};
+    QList<RawEntry> raw{{.name = "manifest.json", .data = QuendaPackage::encodeManifest(manifest)},
+                        {.name = "library.json", .data = library}};
+    for (const QString& name : QuendaPackage::mediaIdentifiers(snapshot.notes))
+        raw.append({.name = ("media/" + name).toUtf8(), .data = "x", .deflate = false, .declaredSize = 32u << 20});
+    raw[2] = {.name = raw[2].name,
+              .declaredSize = 32u << 20,
+              .crc = crcOf(QByteArray(32 << 20, '\0')),
+              .compressed = zeroBomb(32)};
+    EXPECT_EXIT(readWithCappedMemory(store(buildZip(raw)), 64 * mebibyte,
+                                     invalid("Un’immagine nel pacchetto è danneggiata o supera 32 MB.")),
+                ::testing::ExitedWithCode(7), "");
 }
 
 } // namespace

@@ -257,6 +257,23 @@ TEST_F(AppModelTransfersTest, ARefusedImageKeepsTheLibraryAndThePendingImport) {
               QStringLiteral("Usa un’immagine PNG, JPEG, GIF, HEIC, TIFF o WebP valida, fino a 20 MiB."));
     EXPECT_EQ(model.library(), before);
     EXPECT_TRUE(model.pendingImport().has_value());
+    // The image waits in the staging folder, not in the media folder, until the import is dropped.
+    EXPECT_TRUE(QDir(model.mediaDirectory()).isEmpty());
+    model.dismissImport();
+    EXPECT_EQ(QDir(root.path()).entryList({".import-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+// Images staged by an import that a crash interrupted are removed when the model starts.
+TEST_F(AppModelTransfersTest, StartRemovesAbandonedStagedImages) {
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(other.path()).mkpath(".import-abc123"));
+    QFile leftover(other.filePath(".import-abc123/image.png"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    AppModel restarted(other.path(), clock);
+    waitFor(restarted.start());
+    EXPECT_FALSE(restarted.startupError().has_value());
+    EXPECT_FALSE(QFileInfo::exists(other.filePath(".import-abc123")));
 }
 
 TEST_F(AppModelTransfersTest, ExportWhileAnotherActionRunsDoesNothing) {

@@ -29,6 +29,15 @@ protected:
         return path;
     }
     QStringList storedFiles() const { return QDir(mediaDir).entryList(QDir::Files | QDir::System); }
+    /// `images` staged as a package read would stage them.
+    StagedMedia staged(const QMap<QString, QByteArray>& images) {
+        StagedMedia media = StagedMedia::create(root.path());
+        for (auto it = images.cbegin(); it != images.cend(); ++it) {
+            writeFile(QDir(root.path()).relativeFilePath(media.filePath(it.key())), it.value());
+            media.add(it.key());
+        }
+        return media;
+    }
 };
 
 const QString kInvalidImage =
@@ -63,7 +72,7 @@ TEST_F(MediaStoreTest, SameImageFromFileDataAndPackageIsOneFile) {
     const QByteArray png = ImageFixtures::encoded("png");
     const QString fromFile = store.importImage(QUrl::fromLocalFile(writeFile("a.png", png)));
     const QString fromData = store.importImage(png, QStringLiteral("png"));
-    MediaStore::importPackageAttachments({{fromFile, png}}, mediaDir);
+    MediaStore::moveStagedImages(staged({{fromFile, png}}), mediaDir);
     EXPECT_EQ(fromFile, fromData);
     EXPECT_EQ(storedFiles(), QStringList{fromFile});
 }
@@ -158,7 +167,7 @@ TEST_F(MediaStoreTest, ImportFromLocationChecksTheFileFirst) {
               invalidFile);
 }
 
-TEST_F(MediaStoreTest, PackageAttachmentsAreAllCheckedBeforeAnyIsWritten) {
+TEST_F(MediaStoreTest, StagedPackageImagesAreAllCheckedBeforeAnyIsMoved) {
     const QByteArray png = ImageFixtures::encoded("png");
     const QByteArray jpeg = ImageFixtures::encoded("jpeg");
     const QString pngID = MediaIdentifier::digest(png) + ".png";
@@ -178,12 +187,13 @@ TEST_F(MediaStoreTest, PackageAttachmentsAreAllCheckedBeforeAnyIsWritten) {
          QStringLiteral("Il formato di un’immagine importata non corrisponde al suo nome.")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(invalidContentMessage([&] { MediaStore::importPackageAttachments(c.media, mediaDir); }), c.message)
-            << c.name;
+        EXPECT_EQ(invalidContentMessage([&] { MediaStore::checkPackageImages(staged(c.media)); }), c.message) << c.name;
         EXPECT_TRUE(storedFiles().isEmpty()) << c.name;
     }
     const QString jpegID = MediaIdentifier::digest(jpeg) + ".jpeg";
-    MediaStore::importPackageAttachments({{jpegID, jpeg}, {pngID, png}}, mediaDir);
+    const StagedMedia media = staged({{jpegID, jpeg}, {pngID, png}});
+    MediaStore::checkPackageImages(media);
+    MediaStore::moveStagedImages(media, mediaDir);
     EXPECT_EQ(storedFiles().size(), 2);
     EXPECT_TRUE(store.imageURL(jpegID).has_value());
 }
