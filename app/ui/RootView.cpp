@@ -295,12 +295,19 @@ void RootView::showError() {
         m_errorAlert->setInformativeText(*message);
         return;
     }
-    m_errorAlert = Alerts::failure(this, *message, [this] { m_model.clearErrorMessage(); });
+    m_errorAlert = Alerts::failure(this, *message, [this] {
+        m_errorAlert = nullptr;
+        m_model.clearErrorMessage();
+    });
     present(m_errorAlert);
 }
 
 void RootView::present(QDialog* dialog) {
     m_dialog = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (m_dialog == dialog)
+            m_dialog = nullptr;
+    });
     dialog->open();
 }
 
