@@ -35,12 +35,12 @@ QScrollArea* scrolling(QWidget* page, QWidget* parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget(scroll);
-    holder->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     page->setMaximumWidth(maximumPageWidth);
     layout->addWidget(page);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false); // after setWidget, which turns it on
     return scroll;
 }
 

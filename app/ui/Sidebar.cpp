@@ -75,12 +75,12 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), m_model(mo
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
     m_deckList = new QVBoxLayout(list);
     m_deckList->setContentsMargins(0, 0, 0, 0);
     m_deckList->setSpacing(2);
     m_deckList->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false); // after setWidget, which turns it on
     layout->addWidget(scroll, 1);
     layout->addWidget(buildFooter());
 
