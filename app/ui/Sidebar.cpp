@@ -152,7 +152,11 @@ void Sidebar::refresh() {
     m_activity->setHighlighted(selection == NavigationItem::activity());
 
     // Rows are cheap: rebuilding them keeps symbols, names and the bold selection in step with the library.
-    qDeleteAll(m_deckRows);
+    // The row being clicked may be the one that asked for this refresh, so old rows go later.
+    for (SidebarRow* row : std::as_const(m_deckRows)) {
+        row->hide();
+        row->deleteLater();
+    }
     m_deckRows.clear();
     for (const Deck& deck : m_model.library().decks) {
         const bool selected = selection == NavigationItem::deck(deck.id);
