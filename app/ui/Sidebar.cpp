@@ -84,8 +84,12 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), m_model(mo
     layout->addWidget(scroll, 1);
     layout->addWidget(buildFooter());
 
+    // One action changes several properties at once; the sidebar redraws once, after them.
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(0);
+    connect(&m_refresh, &QTimer::timeout, this, &Sidebar::refresh);
     for (auto signal : {&AppModel::libraryChanged, &AppModel::selectionChanged, &AppModel::currentDateChanged})
-        connect(&m_model, signal, this, &Sidebar::refresh);
+        connect(&m_model, signal, &m_refresh, qOverload<>(&QTimer::start));
     restyle();
     refresh();
 }

@@ -71,23 +71,25 @@ TEST_F(NavigationTest, SelectingAnySidebarRowWhileReviewingClosesTheReviewAndCle
     const Deck deck = addDeck();
     addNote(deck);
     Sidebar* sidebar = view->sidebar();
-    const QList<std::pair<SidebarRow*, NavigationItem>> rows = {
-        {sidebar->libraryRow(), NavigationItem::library()},
-        {sidebar->deckRows().value(0), NavigationItem::deck(deck.id)},
-        {sidebar->activityRow(), NavigationItem::activity()},
-        {sidebar->todayRow(), NavigationItem::today()},
+    // Deck rows are rebuilt with the sidebar, so each row is looked up when it is clicked.
+    const QList<std::pair<std::function<SidebarRow*()>, NavigationItem>> rows = {
+        {[&] { return sidebar->libraryRow(); }, NavigationItem::library()},
+        {[&] { return sidebar->deckRows().value(0); }, NavigationItem::deck(deck.id)},
+        {[&] { return sidebar->activityRow(); }, NavigationItem::activity()},
+        {[&] { return sidebar->todayRow(); }, NavigationItem::today()},
     };
     for (const auto& [row, item] : rows) {
         model.setSearch(QStringLiteral("Domanda"));
         view->openReview(deck.id);
         ASSERT_EQ(view->detail(), RootView::Detail::review);
-        ASSERT_NE(row, nullptr);
-        QTest::mouseClick(row, Qt::LeftButton);
+        ASSERT_NE(row(), nullptr);
+        QTest::mouseClick(row(), Qt::LeftButton);
         EXPECT_EQ(view->detail(), RootView::Detail::page);
         EXPECT_FALSE(view->showingReview());
         EXPECT_EQ(model.selection(), item);
         EXPECT_TRUE(model.search().isEmpty());
-        EXPECT_TRUE(row->isHighlighted());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(row()->isHighlighted());
     }
 }
 
