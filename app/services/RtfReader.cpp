@@ -95,6 +95,9 @@ public:
             if (c == '{')
                 openGroup();
             else if (c == '}') {
+                // The last paragraph takes the alignment in force inside the document's group.
+                if (m_groups.size() == 1)
+                    alignParagraph();
                 closeGroup();
                 if (m_groups.isEmpty())
                     return finish();
@@ -343,15 +346,17 @@ private:
         if (m_state.destination != Destination::text)
             return;
         text(u'\n');
-        for (qsizetype i = m_paragraphStart; i < m_runs.size(); ++i)
-            m_runs[i].run.alignment = m_state.alignment;
-        m_paragraphStart = m_runs.size();
+        alignParagraph();
         m_newRun = true;
     }
 
-    QList<RtfRun> finish() {
+    void alignParagraph() {
         for (qsizetype i = m_paragraphStart; i < m_runs.size(); ++i)
             m_runs[i].run.alignment = m_state.alignment;
+        m_paragraphStart = m_runs.size();
+    }
+
+    QList<RtfRun> finish() {
         for (RtfRun& run : m_runs)
             repairSurrogates(run.run.text);
         return m_runs;
