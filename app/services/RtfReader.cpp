@@ -356,7 +356,11 @@ private:
         m_paragraphStart = m_runs.size();
     }
 
+    // Only white space (and the zero bytes some applications add) may follow the document's group.
     QList<RtfRun> finish() {
+        for (; m_at < m_in.size(); ++m_at)
+            if (!QChar::isSpace(uchar(m_in[m_at])) && m_in[m_at] != '\0')
+                throw PlatformError(kUnreadable);
         for (RtfRun& run : m_runs)
             repairSurrogates(run.run.text);
         return m_runs;

@@ -40,8 +40,7 @@ QuendaTheme::Scheme desktopScheme() {
 } // namespace Appearance
 
 AppearanceController::AppearanceController(QObject* parent)
-    : QObject(parent),
-      m_choice(Appearance::choiceFromSetting(QSettings().value(Appearance::settingKey).toString())) {
+    : QObject(parent), m_choice(Appearance::choiceFromSetting(QSettings().value(Appearance::settingKey).toString())) {
     apply();
 }
 

@@ -54,8 +54,8 @@ QuendaTextView::QuendaTextView(QWidget* parent) : QTextEdit(parent) {
 QuendaTextView::~QuendaTextView() {
     setSession(nullptr);
     m_undoStack.clear();
-    // The editor must not outlive the document it shows.
-    setDocument(nullptr);
+    // Qt's editor must not outlive the document it shows: it gets one of its own to end with.
+    setDocument(new QTextDocument(this));
 }
 
 void QuendaTextView::setSession(RichEditorSession* session) {

@@ -37,6 +37,8 @@ RichTextEditor::RichTextEditor(RichEditorSession& session, QWidget* parent)
 }
 
 RichTextEditor::~RichTextEditor() {
+    // The view outlives this object's members otherwise, and still reports its changes while it goes.
+    m_view->disconnect(this);
     m_view->importers = {};
     m_view->onEditFormula = nullptr;
     m_view->undoStack().clear();
@@ -46,6 +48,7 @@ RichTextEditor::~RichTextEditor() {
         m_session->onFocus = nullptr;
         m_session->onError = nullptr;
     }
+    delete m_view;
 }
 
 void RichTextEditor::setDocument(const RichTextDocument& document) {

@@ -118,12 +118,14 @@ TEST_F(RichClipboardTest, PastedTextBecomesAFormulaALinkOrText) {
 }
 
 TEST_F(RichClipboardTest, PlainTextIsPastedUpToOneMebibyte) {
-    pasteText(QString(1048576, u'a'));
-    EXPECT_EQ(text().size(), 1048576);
+    // Short lines, so that laying the text out stays quick.
+    const QString mebibyte = (QString(63, u'a') + u'\n').repeated(16384);
+    pasteText(mebibyte);
+    EXPECT_EQ(text(), mebibyte);
     EXPECT_TRUE(errors.isEmpty());
 
     load({});
-    pasteText(QString(1048577, u'a'));
+    pasteText(mebibyte + u'a');
     EXPECT_EQ(errors, QStringList{QStringLiteral("Il testo incollato supera 1 MiB.")});
     press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(errors.size(), 1);
