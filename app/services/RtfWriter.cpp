@@ -1,6 +1,7 @@
 #include "app/services/RtfWriter.h"
 
 #include "app/services/MediaStore.h"
+#include "app/services/RichTextCodec.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -41,19 +42,6 @@ const char* alignmentWord(RichTextAlignment alignment) {
     return "\\ql";
 }
 
-// Font sizes in half points: 14, 18.9 and 11.9 points, as the editor shows the styles.
-int halfPoints(RichTextStyle style) {
-    switch (style) {
-    case RichTextStyle::heading:
-        return 38;
-    case RichTextStyle::caption:
-        return 24;
-    case RichTextStyle::body:
-        break;
-    }
-    return 28;
-}
-
 QByteArray formatting(const RichTextRun& run) {
     QByteArray words;
     if (run.bold)
@@ -62,7 +50,9 @@ QByteArray formatting(const RichTextRun& run) {
         words += "\\i";
     if (run.underline)
         words += "\\ul";
-    return words + "\\fs" + QByteArray::number(halfPoints(run.style)) + ' ';
+    // The size the editor shows the style at, in half points.
+    const double points = RichTextCodec::attributes({.style = run.style}, 14, QColor()).character.fontPointSize();
+    return words + "\\fs" + QByteArray::number(qRound(2 * points)) + ' ';
 }
 
 void appendStyled(QByteArray& out, const RichTextRun& run, QStringView text) {
