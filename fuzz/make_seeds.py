@@ -133,3 +133,12 @@ with open(FORMULAS, encoding="utf-8") as corpus:
         label, _, source = line.rstrip("\n").partition("\t")
         if source:
             put("fuzz_math_parser", f"line{number:03d}-{label.replace(':', '-').lower()}.tex", source)
+
+# RTF as word processors and our own copy write it: fields, pictures, Unicode and code-page escapes.
+put("fuzz_rtf_reader", "formatted.rtf",
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Sans;}}{\\colortbl;\\red0\\green0\\blue0;}\n"
+    "\\pard\\qc {\\b\\fs28 Citt\\u224?} {\\i\\ul perch\\'e9 \\u-10179?\\u-8704?}\\par\n"
+    "\\pard\\qr {\\field{\\*\\fldinst{HYPERLINK \"https://example.com/a\"}}{\\fldrslt{link}}}\\line\\tab fine}")
+put("fuzz_rtf_reader", "picture.rtf",
+    "{\\rtf1\\ansi{\\*\\shppict{\\pict\\pngblip\\picw1\\pich1 " + IMAGE.hex() + "}}"
+    "{\\nonshppict{\\pict\\wmetafile8 0102}}{\\pict\\jpegblip\\bin4 \xff\xd8\xff\xe0}}")

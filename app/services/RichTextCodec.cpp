@@ -184,13 +184,11 @@ private:
 
 // Reads runs from the ranges of styled text.
 void appendRange(QList<RichTextRun>& runs, const QString& text, const QTextCharFormat& format,
-                 RichTextAlignment alignment) {
-    RichTextRun run{.bold = format.fontWeight() > QFont::Medium,
-                    .italic = format.fontItalic(),
-                    .underline = format.underlineStyle() != QTextCharFormat::NoUnderline,
-                    .style = styleOf(format),
-                    .alignment = alignment};
+                 const QTextBlockFormat& paragraph) {
+    RichTextRun run = RichTextCodec::formatting(format, paragraph);
+    const RichTextAlignment alignment = run.alignment;
     if (const std::optional<QuendaTextAttachment> attachment = QuendaTextAttachment::in(format)) {
+        run.link.reset();
         for (const QChar c : text) {
             if (c == QChar::ObjectReplacementCharacter) {
                 RichTextRun object = run;
@@ -205,10 +203,7 @@ void appendRange(QList<RichTextRun>& runs, const QString& text, const QTextCharF
         return;
     }
     run.text = text;
-    run.text.replace(QChar::ObjectReplacementCharacter, kForeignAttachment);
-    if (format.isAnchor())
-        run.link = linkText(format.anchorHref());
-    runs.append(run);
+    runs.append(RichTextCodec::sanitized(run));
 }
 
 bool sameFormatting(const RichTextRun& a, const RichTextRun& b) {
@@ -256,15 +251,31 @@ std::unique_ptr<QTextDocument> RichTextCodec::attributed(const RichTextDocument&
     return styled;
 }
 
+RichTextRun RichTextCodec::formatting(const QTextCharFormat& character, const QTextBlockFormat& paragraph) {
+    return {.bold = character.fontWeight() > QFont::Medium,
+            .italic = character.fontItalic(),
+            .underline = character.underlineStyle() != QTextCharFormat::NoUnderline,
+            .style = styleOf(character),
+            .alignment = alignmentOf(paragraph),
+            .link = character.isAnchor() ? std::optional(character.anchorHref()) : std::nullopt};
+}
+
+RichTextRun RichTextCodec::sanitized(RichTextRun run) {
+    run.text.replace(QChar::ObjectReplacementCharacter, kForeignAttachment);
+    if (run.link)
+        run.link = linkText(*run.link);
+    return run;
+}
+
 RichTextDocument RichTextCodec::document(const QTextDocument& styledText) {
     QList<RichTextRun> runs;
     for (QTextBlock block = styledText.begin(); block.isValid(); block = block.next()) {
-        const RichTextAlignment alignment = alignmentOf(block.blockFormat());
+        const QTextBlockFormat paragraph = block.blockFormat();
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
-            appendRange(runs, it.fragment().text(), it.fragment().charFormat(), alignment);
+            appendRange(runs, it.fragment().text(), it.fragment().charFormat(), paragraph);
         // The boundary belongs to the paragraph it ends; its format is the next block's character format.
         if (const QTextBlock next = block.next(); next.isValid())
-            appendRange(runs, separatorText(next.charFormat()), next.charFormat(), alignment);
+            appendRange(runs, separatorText(next.charFormat()), next.charFormat(), paragraph);
     }
     return {coalesced(runs)};
 }

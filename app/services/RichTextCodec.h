@@ -73,6 +73,14 @@ std::unique_ptr<QTextDocument> attributed(const RichTextDocument& document, cons
 /// "[Immagine non importata]". The runs are `coalesced`.
 RichTextDocument document(const QTextDocument& styledText);
 
+/// The formatting of styled text in `character` within a paragraph of `paragraph`, as `document` reads
+/// it: bold, italic, underline, style, alignment, and the link as written (`sanitized` checks it). No text.
+RichTextRun formatting(const QTextCharFormat& character, const QTextBlockFormat& paragraph);
+
+/// A plain run of other origin as `document` would read it: a link only when `safeLink` accepts it (in
+/// its text form), and "[Immagine non importata]" for every U+FFFC.
+RichTextRun sanitized(RichTextRun run);
+
 /// The document of a note written before documents existed: `text` read as inline Markdown with its
 /// white space kept. Strong emphasis gives bold, emphasis italic, a link its target when `safeLink`
 /// accepts it; code, strikethrough and images keep their text. Everything else stays as written.

@@ -1,0 +1,73 @@
+// The rich text editor on the largest document a note may hold (10,000 runs): loading it into the editor
+// and showing the first screen, and one keystroke until the document is published again (with the typing
+// step open, and as the first keystroke of a step, which takes the snapshot undo needs). Run with
+// --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
+#include "LargeDocument.h"
+#include "app/services/RichEditorSession.h"
+#include "app/ui/QuendaTextView.h"
+#include "app/ui/RichTextEditor.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Editor {
+    QTemporaryDir media;
+    RichEditorSession session;
+    RichTextEditor editor{session};
+    int published = 0;
+
+    Editor() {
+        editor.resize(700, 600);
+        editor.setMediaDirectory(media.path());
+        QObject::connect(&editor, &RichTextEditor::documentEdited, [this] { ++published; });
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        editor.textView()->setFocus();
+    }
+};
+
+void LoadIntoEditor(benchmark::State& state) {
+    Editor editor;
+    const RichTextDocument large = largeDocument();
+    const RichTextDocument small{{{.text = QStringLiteral("x")}}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.editor.setDocument(small);
+        state.ResumeTiming();
+        editor.editor.setDocument(large);
+        benchmark::DoNotOptimize(editor.editor.textView()->viewport()->grab());
+    }
+}
+BENCHMARK(LoadIntoEditor)->Unit(benchmark::kMillisecond);
+
+void Keystroke(benchmark::State& state, bool firstOfStep) {
+    Editor editor;
+    editor.editor.setDocument(largeDocument());
+    editor.editor.textView()->select(5000, 0);
+    QTest::keyClick(editor.editor.textView(), Qt::Key_A);
+    for (auto _ : state) {
+        if (firstOfStep)
+            editor.session.breakTypingCoalescing();
+        const int before = editor.published;
+        QTest::keyClick(editor.editor.textView(), Qt::Key_A);
+        if (editor.published != before + 1)
+            state.SkipWithError("the keystroke published no document");
+    }
+}
+BENCHMARK_CAPTURE(Keystroke, TypingStepOpen, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Keystroke, FirstOfStep, true)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
