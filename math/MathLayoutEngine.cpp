@@ -80,6 +80,11 @@ constexpr int spacing[8][8] = {
     {11, 1, 12, 13, 11, 0, 11, 11},  // Inner
 };
 
+// The math italic letters, Greek and \partial included: TeX's math italic font.
+bool isMathItalic(char32_t c) {
+    return (c >= 0x1D434 && c <= 0x1D71B) || c == 0x210E;
+}
+
 char32_t offset(char32_t c, char32_t from, char32_t base) {
     return base + (c - from);
 }
@@ -391,6 +396,15 @@ private:
         }
         Box box = glyphBox(g, s, color);
         box.simpleGlyph = !f.isExtendedShape(g);
+        // TeX's 7 and 5 point designs are wider throughout; a glyph the font gives no script form gets the
+        // same share of room, half on each side.
+        if (level > 0 && node.type != MathAtomType::op && box.simpleGlyph && g == f.glyph(c)) {
+            const double room = box.width * (f.scriptSpread(level) - 1);
+            box.items.front().x += room / 2;
+            if (box.accentX >= 0)
+                box.accentX += room / 2;
+            box.width += room;
+        }
         return box;
     }
 
@@ -1235,7 +1249,7 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
         Box box;
         MathAtomType type;
         bool isSpace;
-        bool slanted; // a Latin or lower-case Greek letter of the math italic alphabet without scripts
+        bool slanted; // a character of the math italic alphabet without scripts
         Style style;
         double em; // of its style at its size
     };
@@ -1259,11 +1273,9 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
         Box box = nucleus(node, s, color);
         if (node.hasSup || node.hasSub)
             box = scripts(std::move(box), node, s, color);
-        bool slanted =
-            node.kind == K::symbol && !node.hasSup && !node.hasSub &&
-            (node.alphabet == MathAlphabet::normal || node.alphabet == MathAlphabet::italic) &&
-            ((node.codePoint >= 'a' && node.codePoint <= 'z') || (node.codePoint >= 'A' && node.codePoint <= 'Z') ||
-             (node.codePoint >= 0x3B1 && node.codePoint <= 0x3C9));
+        bool slanted = node.kind == K::symbol && !node.hasSup && !node.hasSub &&
+                       (node.alphabet == MathAlphabet::normal || node.alphabet == MathAlphabet::italic) &&
+                       isMathItalic(mapAlphabet(node.codePoint, node.alphabet));
         atoms.push_back({std::move(box), node.type, node.kind == K::space, slanted, s, em(s)});
     }
     // Binary operators where no operand can stand on their left or right are ordinary.
