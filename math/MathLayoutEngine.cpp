@@ -53,6 +53,8 @@ struct Style {
 
     bool isDisplay() const { return style == MathStyle::display; }
     bool isScript() const { return style >= MathStyle::script; }
+    // The font's script-size forms: 1 for script, 2 for scriptscript style, 0 otherwise.
+    int scriptLevel() const { return isScript() ? int(style) - int(MathStyle::text) : 0; }
     Style superscript() const { return {isScript() ? MathStyle::scriptScript : MathStyle::script, cramped}; }
     Style subscript() const { return {superscript().style, true}; }
     Style numerator() const { return {smaller(), cramped}; }
@@ -309,6 +311,8 @@ private:
     double em(Style s) const { return m_size * factor(s); }
     double k(hb_ot_math_constant_t c, Style s) const { return f.constant(c) * unit(s); }
     double axis(Style s) const { return k(HB_OT_MATH_CONSTANT_AXIS_HEIGHT, s); }
+    // How much wider TeX's design of the style's size is than the font's scaled text design.
+    double spread(Style s) const { return s.isScript() ? f.scriptSpread(s.scriptLevel()) : 1; }
 
     Box glyphBox(hb_codepoint_t glyph, Style s, QRgb color, MathFont::FaceIndex face = MathFont::math) {
         const auto& m = f.metrics(glyph, face);
@@ -382,8 +386,7 @@ private:
         if (Box arrow = longArrow(node.codePoint, s, color); !arrow.items.empty())
             return arrow;
         char32_t c = mapAlphabet(node.codePoint, node.alphabet);
-        // The font's script-size alternates: 1 for script, 2 for scriptscript style.
-        const int level = s.isScript() ? int(s.style) - int(MathStyle::text) : 0;
+        const int level = s.scriptLevel();
         hb_codepoint_t g = f.glyph(c, level);
         if (!g && c != node.codePoint)
             g = f.glyph(node.codePoint, level);
@@ -399,7 +402,7 @@ private:
         // TeX's 7 and 5 point designs are wider throughout; a glyph the font gives no script form gets the
         // same share of room, half on each side.
         if (level > 0 && node.type != MathAtomType::op && box.simpleGlyph && g == f.glyph(c)) {
-            const double room = box.width * (f.scriptSpread(level) - 1);
+            const double room = box.width * (spread(s) - 1);
             box.items.front().x += room / 2;
             if (box.accentX >= 0)
                 box.accentX += room / 2;
@@ -421,16 +424,20 @@ private:
         double advance = 0;
         auto glyphs = f.shapeText(text, face, advance);
         double u = m_size * factor(s) / f.unitsPerEm(face);
+        // Scripts widen as TeX's smaller designs do, each glyph by its share of room, half on each side.
+        const double wider = spread(s);
         Box box;
-        box.width = advance * u;
-        for (const auto& g : glyphs) {
+        box.width = advance * u * wider;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const auto& g = glyphs[i];
+            const double next = i + 1 < glyphs.size() ? glyphs[i + 1].x : advance;
             const auto& m = f.metrics(g.glyph, face);
             box.height = std::max(box.height, m.yMax * u);
             box.depth = std::max(box.depth, -m.yMin * u);
             Item item;
             item.face = face;
             item.glyphID = g.glyph;
-            item.x = g.x * u;
+            item.x = (g.x * wider + (next - g.x) * (wider - 1) / 2) * u;
             item.scale = u;
             item.color = color;
             box.items.push_back(item);
@@ -830,7 +837,8 @@ private:
         const double clear = (brace ? braceGap : over ? 0 : arrowGapBelow) * em(s);
         double dy = over ? base.height + clear - (brace ? inkBottom : 0) : -(base.depth + clear) - inkTop;
         box.append(std::move(stretch), (box.width - stretch.width) / 2, dy);
-        box.height = std::max(box.height, dy + inkTop);
+        // TeX's arrow row ends a little over the axis, under the head's tip, which stands out of the box.
+        box.height = std::max(box.height, brace || !over ? dy + inkTop : dy + axis(s) + arrowBoxAboveAxis * em(s));
         box.depth = std::max(box.depth, -(dy + inkBottom));
         if (brace && over)
             box.height = std::max(box.height, base.height + braceBand * em(s));
@@ -871,8 +879,10 @@ private:
         box.append(std::move(nucleus), (w - nucleus.width) / 2, 0);
         box.extend(0, nucleus);
         if (upper) {
-            double rise = std::max(k(HB_OT_MATH_CONSTANT_UPPER_LIMIT_BASELINE_RISE_MIN, s),
-                                   k(HB_OT_MATH_CONSTANT_UPPER_LIMIT_GAP_MIN, s) + upper->depth);
+            // Latin Modern Math carries TeX's two values in each other's place: the smaller is the gap.
+            const double a = k(HB_OT_MATH_CONSTANT_UPPER_LIMIT_BASELINE_RISE_MIN, s);
+            const double b = k(HB_OT_MATH_CONSTANT_UPPER_LIMIT_GAP_MIN, s);
+            double rise = std::max(std::max(a, b), std::min(a, b) + upper->depth);
             double y = nucleus.height + rise;
             box.append(std::move(*upper), (w - upper->width) / 2 + italic / 2, y);
             box.extend(y, *upper);
