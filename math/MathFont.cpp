@@ -115,6 +115,9 @@ bool MathFont::load() {
 }
 
 hb_codepoint_t MathFont::glyph(char32_t codePoint, int scriptLevel) {
+    // TeX's double bar is its parallel sign; Latin Modern Math's own double bar is narrower.
+    if (codePoint == 0x2016)
+        codePoint = 0x2225;
     uint64_t key = (uint64_t(codePoint) << 2) | uint64_t(scriptLevel & 3);
     auto it = m_glyphs.find(key);
     if (it != m_glyphs.end())

@@ -286,6 +286,8 @@ constexpr double displaySuperscriptShiftUp = 0.413;
 // TeX's sub_drop: how far below a tall nucleus's bottom its subscript's baseline goes at least, in em. The
 // font's SubscriptBaselineDropMin is four times as much and drops the limits of integrals visibly lower.
 constexpr double subscriptDrop = 0.05;
+// The box of TeX's negation slash, in em.
+constexpr double negationSlashHeight = 0.694, negationSlashDepth = 0.194;
 // TeX's sub1: how far a subscript without a superscript drops at least, in em.
 constexpr double subscriptAloneShiftDown = 0.15;
 
@@ -399,6 +401,7 @@ private:
         }
         Box box = glyphBox(g, s, color);
         box.simpleGlyph = !f.isExtendedShape(g);
+        fitTexBox(c, s, box);
         // TeX's 7 and 5 point designs are wider throughout; a glyph the font gives no script form gets the
         // same share of room, half on each side.
         if (level > 0 && node.type != MathAtomType::op && box.simpleGlyph && g == f.glyph(c)) {
@@ -409,6 +412,22 @@ private:
             box.width += room;
         }
         return box;
+    }
+
+    // Where TeX's box of a symbol differs from the font's ink. Its minus, times and division signs share the
+    // plus sign's box; a negated = or ≡ has the box of its negation slash; a prime in a script ends at its ink,
+    // the font's script forms keeping room on the right that TeX's do not.
+    void fitTexBox(char32_t c, Style s, Box& box) {
+        if (c == 0x2212 || c == 0xD7 || c == 0xF7) {
+            const auto& plus = f.metrics(f.glyph('+'));
+            box.height = std::max(box.height, plus.yMax * unit(s));
+            box.depth = std::max(box.depth, -plus.yMin * unit(s));
+        } else if (c == 0x2260 || c == 0x2262) {
+            box.height = negationSlashHeight * em(s);
+            box.depth = negationSlashDepth * em(s);
+        } else if (c >= 0x2032 && c <= 0x2037 && s.isScript()) {
+            box.width = f.metrics(box.items.front().glyphID).xMax * unit(s);
+        }
     }
 
     Box text(const QString& text, MathAlphabet alphabet, Style s, QRgb color) {
