@@ -461,6 +461,12 @@ private:
             item.color = color;
             box.items.push_back(item);
         }
+        // TeX ends an italic word with its last letter's italic correction; the text face has none, so the ink
+        // standing out past the last advance takes its place.
+        if (face == MathFont::textItalic && !box.items.empty()) {
+            const Item& last = box.items.back();
+            box.width = std::max(box.width, last.x + f.metrics(last.glyphID, face).xMax * u);
+        }
         return box;
     }
 
