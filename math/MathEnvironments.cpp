@@ -42,6 +42,7 @@ constexpr Rules smallMatrix() {
     r.cellStyle = MathStyle::script;
     r.strutFactor = 0.5;
     r.columnGap = 0.28;
+    r.edge = 1.0 / 6; // amsmath's thin space on each side
     return r;
 }
 

@@ -106,10 +106,18 @@ bool MathFont::load() {
     for (int c = 0; c < int(m_constants.size()); ++c)
         m_constants[c] = hb_ot_math_get_constant(m_faces[math].font, hb_ot_math_constant_t(c));
     m_buffer = hb_buffer_create();
+    const double digitAdvance = metrics(glyph('0')).advance;
+    for (int level = 1; level <= 2; ++level) {
+        if (const hb_codepoint_t scriptDigit = glyph('0', level); scriptDigit && digitAdvance > 0)
+            m_scriptSpread[level - 1] = metrics(scriptDigit).advance / digitAdvance;
+    }
     return true;
 }
 
 hb_codepoint_t MathFont::glyph(char32_t codePoint, int scriptLevel) {
+    // TeX's double bar is its parallel sign; Latin Modern Math's own double bar is narrower.
+    if (codePoint == 0x2016)
+        codePoint = 0x2225;
     uint64_t key = (uint64_t(codePoint) << 2) | uint64_t(scriptLevel & 3);
     auto it = m_glyphs.find(key);
     if (it != m_glyphs.end())

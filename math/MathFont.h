@@ -47,6 +47,9 @@ public:
     // The glyph for a code point, with the script-style alternates of `scriptLevel` (1 or 2) when present;
     // 0 when the font has no glyph for it.
     hb_codepoint_t glyph(char32_t codePoint, int scriptLevel = 0);
+    // How much wider the font's script-size designs are than its text design at `scriptLevel` (1 or 2), as
+    // its digits show: the room a glyph without a script alternate is given so that scripts keep TeX's widths.
+    double scriptSpread(int scriptLevel) const { return m_scriptSpread[scriptLevel - 1]; }
     // The flattened form of an accent, for bases taller than FlattenedAccentBaseHeight ('flac').
     hb_codepoint_t flattenedAccent(char32_t codePoint);
     const GlyphMetrics& metrics(hb_codepoint_t glyph, FaceIndex face = math);
@@ -83,4 +86,5 @@ private:
     std::array<double, HB_OT_MATH_CONSTANT_RADICAL_DEGREE_BOTTOM_RAISE_PERCENT + 1> m_constants{};
     std::unordered_map<uint64_t, hb_codepoint_t> m_glyphs;
     hb_buffer_t* m_buffer = nullptr;
+    std::array<double, 2> m_scriptSpread{1, 1};
 };

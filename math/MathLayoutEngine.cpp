@@ -53,6 +53,8 @@ struct Style {
 
     bool isDisplay() const { return style == MathStyle::display; }
     bool isScript() const { return style >= MathStyle::script; }
+    // The font's script-size forms: 1 for script, 2 for scriptscript style, 0 otherwise.
+    int scriptLevel() const { return isScript() ? int(style) - int(MathStyle::text) : 0; }
     Style superscript() const { return {isScript() ? MathStyle::scriptScript : MathStyle::script, cramped}; }
     Style subscript() const { return {superscript().style, true}; }
     Style numerator() const { return {smaller(), cramped}; }
@@ -79,6 +81,11 @@ constexpr int spacing[8][8] = {
     {11, 11, 0, 11, 11, 11, 11, 11}, // Punct
     {11, 1, 12, 13, 11, 0, 11, 11},  // Inner
 };
+
+// The math italic letters, Greek and \partial included: TeX's math italic font.
+bool isMathItalic(char32_t c) {
+    return (c >= 0x1D434 && c <= 0x1D71B) || c == 0x210E;
+}
 
 char32_t offset(char32_t c, char32_t from, char32_t base) {
     return base + (c - from);
@@ -279,6 +286,8 @@ constexpr double displaySuperscriptShiftUp = 0.413;
 // TeX's sub_drop: how far below a tall nucleus's bottom its subscript's baseline goes at least, in em. The
 // font's SubscriptBaselineDropMin is four times as much and drops the limits of integrals visibly lower.
 constexpr double subscriptDrop = 0.05;
+// The box of TeX's negation slash, in em.
+constexpr double negationSlashHeight = 0.694, negationSlashDepth = 0.194;
 // TeX's sub1: how far a subscript without a superscript drops at least, in em.
 constexpr double subscriptAloneShiftDown = 0.15;
 
@@ -304,6 +313,8 @@ private:
     double em(Style s) const { return m_size * factor(s); }
     double k(hb_ot_math_constant_t c, Style s) const { return f.constant(c) * unit(s); }
     double axis(Style s) const { return k(HB_OT_MATH_CONSTANT_AXIS_HEIGHT, s); }
+    // How much wider TeX's design of the style's size is than the font's scaled text design.
+    double spread(Style s) const { return s.isScript() ? f.scriptSpread(s.scriptLevel()) : 1; }
 
     Box glyphBox(hb_codepoint_t glyph, Style s, QRgb color, MathFont::FaceIndex face = MathFont::math) {
         const auto& m = f.metrics(glyph, face);
@@ -377,8 +388,7 @@ private:
         if (Box arrow = longArrow(node.codePoint, s, color); !arrow.items.empty())
             return arrow;
         char32_t c = mapAlphabet(node.codePoint, node.alphabet);
-        // The font's script-size alternates: 1 for script, 2 for scriptscript style.
-        const int level = s.isScript() ? int(s.style) - int(MathStyle::text) : 0;
+        const int level = s.scriptLevel();
         hb_codepoint_t g = f.glyph(c, level);
         if (!g && c != node.codePoint)
             g = f.glyph(node.codePoint, level);
@@ -391,7 +401,33 @@ private:
         }
         Box box = glyphBox(g, s, color);
         box.simpleGlyph = !f.isExtendedShape(g);
+        fitTexBox(c, s, box);
+        // TeX's 7 and 5 point designs are wider throughout; a glyph the font gives no script form gets the
+        // same share of room, half on each side.
+        if (level > 0 && node.type != MathAtomType::op && box.simpleGlyph && g == f.glyph(c)) {
+            const double room = box.width * (spread(s) - 1);
+            box.items.front().x += room / 2;
+            if (box.accentX >= 0)
+                box.accentX += room / 2;
+            box.width += room;
+        }
         return box;
+    }
+
+    // Where TeX's box of a symbol differs from the font's ink. Its minus, times and division signs share the
+    // plus sign's box; a negated = or ≡ has the box of its negation slash; a prime in a script ends at its ink,
+    // the font's script forms keeping room on the right that TeX's do not.
+    void fitTexBox(char32_t c, Style s, Box& box) {
+        if (c == 0x2212 || c == 0xD7 || c == 0xF7) {
+            const auto& plus = f.metrics(f.glyph('+'));
+            box.height = std::max(box.height, plus.yMax * unit(s));
+            box.depth = std::max(box.depth, -plus.yMin * unit(s));
+        } else if (c == 0x2260 || c == 0x2262) {
+            box.height = negationSlashHeight * em(s);
+            box.depth = negationSlashDepth * em(s);
+        } else if (c >= 0x2032 && c <= 0x2037 && s.isScript()) {
+            box.width = f.metrics(box.items.front().glyphID).xMax * unit(s);
+        }
     }
 
     Box text(const QString& text, MathAlphabet alphabet, Style s, QRgb color) {
@@ -407,19 +443,29 @@ private:
         double advance = 0;
         auto glyphs = f.shapeText(text, face, advance);
         double u = m_size * factor(s) / f.unitsPerEm(face);
+        // Scripts widen as TeX's smaller designs do, each glyph by its share of room, half on each side.
+        const double wider = spread(s);
         Box box;
-        box.width = advance * u;
-        for (const auto& g : glyphs) {
+        box.width = advance * u * wider;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const auto& g = glyphs[i];
+            const double next = i + 1 < glyphs.size() ? glyphs[i + 1].x : advance;
             const auto& m = f.metrics(g.glyph, face);
             box.height = std::max(box.height, m.yMax * u);
             box.depth = std::max(box.depth, -m.yMin * u);
             Item item;
             item.face = face;
             item.glyphID = g.glyph;
-            item.x = g.x * u;
+            item.x = (g.x * wider + (next - g.x) * (wider - 1) / 2) * u;
             item.scale = u;
             item.color = color;
             box.items.push_back(item);
+        }
+        // TeX ends an italic word with its last letter's italic correction; the text face has none, so the ink
+        // standing out past the last advance takes its place.
+        if (face == MathFont::textItalic && !box.items.empty()) {
+            const Item& last = box.items.back();
+            box.width = std::max(box.width, last.x + f.metrics(last.glyphID, face).xMax * u);
         }
         return box;
     }
@@ -816,7 +862,8 @@ private:
         const double clear = (brace ? braceGap : over ? 0 : arrowGapBelow) * em(s);
         double dy = over ? base.height + clear - (brace ? inkBottom : 0) : -(base.depth + clear) - inkTop;
         box.append(std::move(stretch), (box.width - stretch.width) / 2, dy);
-        box.height = std::max(box.height, dy + inkTop);
+        // TeX's arrow row ends a little over the axis, under the head's tip, which stands out of the box.
+        box.height = std::max(box.height, brace || !over ? dy + inkTop : dy + axis(s) + arrowBoxAboveAxis * em(s));
         box.depth = std::max(box.depth, -(dy + inkBottom));
         if (brace && over)
             box.height = std::max(box.height, base.height + braceBand * em(s));
@@ -857,8 +904,10 @@ private:
         box.append(std::move(nucleus), (w - nucleus.width) / 2, 0);
         box.extend(0, nucleus);
         if (upper) {
-            double rise = std::max(k(HB_OT_MATH_CONSTANT_UPPER_LIMIT_BASELINE_RISE_MIN, s),
-                                   k(HB_OT_MATH_CONSTANT_UPPER_LIMIT_GAP_MIN, s) + upper->depth);
+            // Latin Modern Math carries TeX's two values in each other's place: the smaller is the gap.
+            const double a = k(HB_OT_MATH_CONSTANT_UPPER_LIMIT_BASELINE_RISE_MIN, s);
+            const double b = k(HB_OT_MATH_CONSTANT_UPPER_LIMIT_GAP_MIN, s);
+            double rise = std::max(std::max(a, b), std::min(a, b) + upper->depth);
             double y = nucleus.height + rise;
             box.append(std::move(*upper), (w - upper->width) / 2 + italic / 2, y);
             box.extend(y, *upper);
@@ -1235,7 +1284,7 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
         Box box;
         MathAtomType type;
         bool isSpace;
-        bool slanted; // a Latin or lower-case Greek letter of the math italic alphabet without scripts
+        bool slanted; // a character of the math italic alphabet without scripts
         Style style;
         double em; // of its style at its size
     };
@@ -1259,11 +1308,9 @@ Box Engine::list(const MathList& nodes, Style s, QRgb color, bool leadingOrd) {
         Box box = nucleus(node, s, color);
         if (node.hasSup || node.hasSub)
             box = scripts(std::move(box), node, s, color);
-        bool slanted =
-            node.kind == K::symbol && !node.hasSup && !node.hasSub &&
-            (node.alphabet == MathAlphabet::normal || node.alphabet == MathAlphabet::italic) &&
-            ((node.codePoint >= 'a' && node.codePoint <= 'z') || (node.codePoint >= 'A' && node.codePoint <= 'Z') ||
-             (node.codePoint >= 0x3B1 && node.codePoint <= 0x3C9));
+        bool slanted = node.kind == K::symbol && !node.hasSup && !node.hasSub &&
+                       (node.alphabet == MathAlphabet::normal || node.alphabet == MathAlphabet::italic) &&
+                       isMathItalic(mapAlphabet(node.codePoint, node.alphabet));
         atoms.push_back({std::move(box), node.type, node.kind == K::space, slanted, s, em(s)});
     }
     // Binary operators where no operand can stand on their left or right are ordinary.

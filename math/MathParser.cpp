@@ -1086,7 +1086,8 @@ private:
     }
 
     bool run(const MathCommands::Modulo& modulo, MathNode& node, MathList& out) {
-        out.push_back(space(1.0));
+        // amsmath's room before the word in a formula set within text, as cards set theirs.
+        out.push_back(space((modulo.parentheses ? 8 : 12) * MathCommands::mu));
         MathList body;
         if (modulo.parentheses)
             body.push_back(symbol('(', MathAtomType::open));
