@@ -9,7 +9,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: deps configure build test run bench fuzz fuzz-build fuzz-smoke format format-check clean
+.PHONY: deps configure build test run bench bench-heavy fuzz fuzz-build fuzz-smoke format format-check clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -26,6 +26,14 @@ test: build
 
 run: build
 	@if [ -x $(BUILD)/quenda ]; then QT_QPA_PLATFORM= $(BUILD)/quenda; else $(BUILD)/app/cli/quenda-cli --help; fi
+
+# The heavy library (20,000 notes, 1,000,000 reviews, 200 images of 1 MiB) as a data folder, for
+# quenda-cli and the desktop application: QUENDA_DATA_DIR=$(HEAVY_DIR) $(BUILD)/app/cli/quenda-cli status
+HEAVY_DIR ?= $(BUILD)/heavy-library
+bench-heavy: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quenda-heavy-data-folder quenda-cli
+	@rm -rf $(HEAVY_DIR)
+	@$(BUILD)/tools/heavy-library/quenda-heavy-data-folder $(HEAVY_DIR)
 
 # Fuzzing: a separate clang build with the sanitizers. `make fuzz-smoke` runs each target for a minute;
 # `make fuzz FUZZ_SECONDS=3600` runs longer (FUZZ_TARGETS="fuzz_csv_reader" picks some).

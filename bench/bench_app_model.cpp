@@ -1,7 +1,9 @@
 // The application model on the heavy library: `start` (open, migration check, full load) and one rating
 // end to end (schedule, recordReview, refresh of the snapshot, next queue), as the review screen does it.
 //
-// The library file is written once per run into a temporary folder; the page cache is warm.
+// The library file is written once per run into a temporary folder, or copied there from the data folder
+// that QUENDA_BENCH_DATA_DIR names (see `make bench-heavy`), which saves generating it; the page cache
+// is warm. The rating benchmark times each rating and reports its median and 99th percentile.
 
 #include "app/services/AppModel.h"
 #include "heavy-library/HeavyLibrary.h"
@@ -12,7 +14,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -21,10 +29,15 @@ struct HeavyFolder {
     Instant lastReview;
 
     HeavyFolder() {
+        const QString path = root.filePath(QStringLiteral("library.sqlite"));
+        const QString kept = qEnvironmentVariable("QUENDA_BENCH_DATA_DIR");
+        if (!kept.isEmpty() && QFile::copy(QDir(kept).filePath(QStringLiteral("library.sqlite")), path)) {
+            lastReview = SQLiteLibraryRepository(path).load().result().reviews.last().reviewedAt;
+            return;
+        }
         const LibrarySnapshot library = generateHeavyLibrary();
         lastReview = library.reviews.last().reviewedAt;
-        SQLiteLibraryRepository repository(root.filePath(QStringLiteral("library.sqlite")));
-        repository.importLibrary(library, true, Instant()).waitForFinished();
+        SQLiteLibraryRepository(path).importLibrary(library, true, Instant()).waitForFinished();
     }
 };
 
@@ -51,7 +64,10 @@ void BM_RateOneCardEndToEnd(benchmark::State& state) {
     TestClock clock(folder.lastReview.addingSeconds(60));
     AppModel model(folder.root.path(), clock);
     waitFor(model.start());
+    std::vector<double> milliseconds;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         const QList<Flashcard> queue = model.queue();
         if (queue.isEmpty()) {
             state.SkipWithError("the queue ran dry");
@@ -60,10 +76,19 @@ void BM_RateOneCardEndToEnd(benchmark::State& state) {
         if (!waitFor(model.review(queue.first(), ReviewRating::good)).result())
             state.SkipWithError("the review was refused");
         benchmark::DoNotOptimize(model.queue().size());
-        clock.advance(1);
+        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(elapsed / 1e3);
+        milliseconds.push_back(elapsed);
+        // Now and then the user pauses for longer than the backup delay, as in a real session.
+        clock.advance(milliseconds.size() % 10 == 0 ? 7 : 1);
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    if (!milliseconds.empty()) {
+        state.counters["p50_ms"] = milliseconds[milliseconds.size() / 2];
+        state.counters["p99_ms"] = milliseconds[(milliseconds.size() * 99) / 100];
     }
 }
-BENCHMARK(BM_RateOneCardEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_RateOneCardEndToEnd)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(100)->Repetitions(3);
 
 } // namespace
 
