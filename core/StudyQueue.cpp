@@ -216,8 +216,8 @@ QList<Flashcard> StudyQueue::cards(const LibrarySnapshot& snapshot, std::optiona
     return cards(snapshot, reviewsOfDay(snapshot, now, timeZone), deckID, now);
 }
 
-QList<Flashcard> StudyQueue::cards(const LibrarySnapshot& snapshot, const DayReviews& day,
-                                   std::optional<Uuid> deckID, Instant now) {
+QList<Flashcard> StudyQueue::cards(const LibrarySnapshot& snapshot, const DayReviews& day, std::optional<Uuid> deckID,
+                                   Instant now) {
     if (!now.isFinite())
         return {};
 

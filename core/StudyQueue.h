@@ -54,8 +54,7 @@ DayReviews reviewsOfDay(const LibrarySnapshot& snapshot, Instant now, const QTim
 
 /// As `cards` above, with the day's reviews already found: `day` must equal `reviewsOfDay(snapshot, now,
 /// timeZone)` (kept up to date by its owner). Linear in the cards, notes and the day's reviews.
-QList<Flashcard> cards(const LibrarySnapshot& snapshot, const DayReviews& day, std::optional<Uuid> deckID,
-                       Instant now);
+QList<Flashcard> cards(const LibrarySnapshot& snapshot, const DayReviews& day, std::optional<Uuid> deckID, Instant now);
 
 /// The first instant of the calendar day that contains `now` in `timeZone`: local midnight, or the
 /// first instant after it on a day whose midnight does not exist. An invalid zone counts as UTC. A

@@ -242,5 +242,5 @@ private:
     void open(const std::string& name, int flags, const SQLiteOpenOptions& options);
 
     std::unique_ptr<SQLiteConnection> m_connection; // touched only on the executor's worker
-    SerialExecutor m_executor; // declared last: destroyed first, running what was submitted
+    SerialExecutor m_executor;                      // declared last: destroyed first, running what was submitted
 };

@@ -441,13 +441,14 @@ void AppModel::startBackupTimer(double seconds) {
         if (m_isBackingUp)
             m_backupFollowsUp = true;
         else
-            writeAutomaticBackup(m_backupRevision, m_backupToken, std::nullopt).detach();
+            m_runningBackup = writeAutomaticBackup(m_backupRevision, m_backupToken, std::nullopt).future();
     });
 }
 
 QFuture<void> AppModel::writePendingBackup() {
+    // A running backup of the latest change is waited for: it is still reading the library.
     if (!m_backupTimer.isActive() && !m_backupFollowsUp)
-        return QtFuture::makeReadyFuture();
+        return m_isBackingUp ? m_runningBackup : QtFuture::makeReadyFuture();
     m_backupTimer.cancel();
     m_backupFollowsUp = false;
     // Whoever flushes is done changing the library, so the snapshot may be shared without a copy.
@@ -468,9 +469,9 @@ Task<void> AppModel::writeAutomaticBackup(quint64 revision, CancellationToken to
     try {
         if (timed) {
             if (!m_backupSource)
-                m_backupSource = std::make_unique<SQLiteLibraryRepository>(
-                    QDir(m_rootDirectory).filePath("library.sqlite"),
-                    SQLiteOpenOptions{.readOnly = true, .background = true});
+                m_backupSource =
+                    std::make_unique<SQLiteLibraryRepository>(QDir(m_rootDirectory).filePath("library.sqlite"),
+                                                              SQLiteOpenOptions{.readOnly = true, .background = true});
             snapshot = co_await on(this, m_backupSource->load());
         }
         QFuture<std::optional<Instant>> writing = m_backupService.writeAutomatic(

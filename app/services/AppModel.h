@@ -133,7 +133,7 @@ public:
     void observeClock();
     void stopObservingClock();
     /// Writes the pending automatic backup now instead of when its delay ends (quenda-cli calls it
-    /// before exiting). Finishes at once when no backup is pending.
+    /// before exiting), or waits for the one running. Finishes at once when no backup is pending.
     QFuture<void> writePendingBackup();
 
     // Derived values: computed from `library` and `currentDate` on every call (the reviews of the day are
@@ -201,8 +201,7 @@ private:
     void cancelPendingBackup();
     // Writes the automatic backup of `snapshot`, or, without one, of the library as a second connection
     // reads it from the store.
-    Task<void> writeAutomaticBackup(quint64 revision, CancellationToken token,
-                                    std::optional<LibrarySnapshot> snapshot);
+    Task<void> writeAutomaticBackup(quint64 revision, CancellationToken token, std::optional<LibrarySnapshot> snapshot);
     void tickClock();
 
     void setLibrary(LibrarySnapshot library);
@@ -243,7 +242,8 @@ private:
     quint64 m_backupRevision = 0;
     ClockTimer m_backupTimer;
     CancellationToken m_backupToken;
-    bool m_isBackingUp = false;    // a timed backup is running
+    bool m_isBackingUp = false;     // a timed backup is running
+    QFuture<void> m_runningBackup;  // the timed backup that runs or ran last
     bool m_backupFollowsUp = false; // a change came meanwhile: back it up once the running one is done
     Instant m_backupRestsUntil;     // no timed backup starts before this
     ClockTimer m_toastTimer;
