@@ -61,7 +61,8 @@ BENCHMARK(BM_AppModelStart)->Unit(benchmark::kMillisecond)->Iterations(3)->Repet
 
 void BM_RateOneCardEndToEnd(benchmark::State& state) {
     HeavyFolder& folder = heavyFolder();
-    TestClock clock(folder.lastReview.addingSeconds(60));
+    // The next evening's session: hundreds of cards are due, enough for every rating timed here.
+    TestClock clock(folder.lastReview.addingSeconds(86400));
     AppModel model(folder.root.path(), clock);
     waitFor(model.start());
     std::vector<double> milliseconds;

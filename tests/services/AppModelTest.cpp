@@ -128,6 +128,17 @@ TEST_F(AppModelTest, BurstOfChangesWritesOneBackupAfterTheLast) {
     EXPECT_FALSE(model->backupError().has_value());
 }
 
+// quenda-cli flushes the backup before it exits: one that started on its timer is waited for, as it is
+// still reading the library when the flush comes.
+TEST_F(AppModelTest, FlushWaitsForTheTimedBackupThatRuns) {
+    start();
+    addDeck();
+    clock.advance(6);
+    waitFor(model->writePendingBackup());
+    EXPECT_EQ(backups().size(), 1);
+    EXPECT_TRUE(model->lastBackup().has_value());
+}
+
 TEST_F(AppModelTest, SecondActionIsRefusedSilentlyWhileOneRuns) {
     start();
     const Deck deck{Uuid::createRandom(), "A", {}, "book", "4F5FE7", clock.now(), clock.now()};
