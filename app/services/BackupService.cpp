@@ -29,7 +29,7 @@ QDateTime dateTime(Instant instant, const QTimeZone& zone) {
 
 BackupService::BackupService(QString directory, QString mediaDirectory, FileSystem& fileSystem)
     : m_directory(std::move(directory)), m_mediaDirectory(std::move(mediaDirectory)), m_fileSystem(fileSystem),
-      m_worker(QStringLiteral("quenda-backup"), SerialExecutor::Priority::background) {}
+      m_worker(QStringLiteral("quenda-backup")) {}
 
 bool BackupService::isAutomaticBackupName(const QString& name) {
     static const QRegularExpression pattern(QStringLiteral("^Quenda-[0-9]{4}-[0-9]{2}-[0-9]{2}\\.quenda$"));

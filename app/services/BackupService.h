@@ -19,9 +19,8 @@
 /// Every copy is a complete backup package (reviews, preferences and images) that the ordinary import
 /// of a backup restores. Other files in the folder are never touched.
 ///
-/// All operations are queued and run one at a time, in order, at background priority, on the service's
-/// own SerialExecutor; call them from any thread and await the returned future. Destroying the service
-/// finishes the queued ones.
+/// All operations are queued and run one at a time, in order, on the service's own SerialExecutor; call
+/// them from any thread and await the returned future. Destroying the service finishes the queued ones.
 /// A request whose token is cancelled before it starts fails with OperationCancelled and writes nothing.
 /// Package, file-system and pruning errors come back through the future unchanged (QuendaError or
 /// PlatformError); a pruning error after a successful write leaves the new file in place. Every file is
