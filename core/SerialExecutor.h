@@ -26,8 +26,8 @@ public:
     /// How the worker competes for the processor with the application's other threads.
     enum class Priority {
         normal,
-        /// Work nobody waits for (reading the library for a timed backup): it runs on what the other
-        /// threads leave over, so it never slows what the user does.
+        /// Work nobody waits for (automatic backups): it runs on what the other threads leave over,
+        /// so it never slows what the user does.
         background,
     };
 
