@@ -176,8 +176,11 @@ LibraryRepository& AppModel::repository() const {
 
 Task<void> AppModel::reload() {
     m_snapshotIsCurrent = false;
-    LibrarySnapshot loaded = co_await on(this, repository().load());
-    setLibrary(std::move(loaded));
+    // The result is moved out of the future: a copy left in it would share the lists, and the next review
+    // would then copy the whole history to append to it.
+    QFuture<LibrarySnapshot> loading = repository().load();
+    co_await on(this, QFuture<void>(loading));
+    setLibrary(loading.takeResult());
     m_snapshotIsCurrent = true;
     setCurrentDate(m_clock.now());
 }
