@@ -9,8 +9,6 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 export QT_QPA_PLATFORM ?= offscreen
 
-HEAVY_DIR ?= $(BUILD)/heavy-library
-
 .PHONY: deps configure build test run bench bench-heavy fuzz fuzz-build fuzz-smoke format format-check clean
 
 deps:
@@ -29,6 +27,14 @@ test: build
 run: build
 	@if [ -x $(BUILD)/quenda ]; then QT_QPA_PLATFORM= $(BUILD)/quenda; else $(BUILD)/app/cli/quenda-cli --help; fi
 
+# The heavy library (20,000 notes, 1,000,000 reviews, 200 images of 1 MiB) as a data folder, for
+# quenda-cli and the desktop application: QUENDA_DATA_DIR=$(HEAVY_DIR) $(BUILD)/app/cli/quenda-cli status
+HEAVY_DIR ?= $(BUILD)/heavy-library
+bench-heavy: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quenda-heavy-data-folder quenda-cli
+	@rm -rf $(HEAVY_DIR)
+	@$(BUILD)/tools/heavy-library/quenda-heavy-data-folder $(HEAVY_DIR)
+
 # Fuzzing: a separate clang build with the sanitizers. `make fuzz-smoke` runs each target for a minute;
 # `make fuzz FUZZ_SECONDS=3600` runs longer (FUZZ_TARGETS="fuzz_csv_reader" picks some).
 FUZZ_BUILD ?= build-fuzz
@@ -45,12 +51,6 @@ fuzz: fuzz-build
 
 fuzz-smoke: fuzz-build
 	@bash fuzz/run.sh $(FUZZ_BUILD) 60 $(FUZZ_TARGETS)
-
-# The heavy library (20,000 notes, 1,000,000 reviews, 200 images of 1 MiB) as a data folder, written anew:
-# QUENDA_DATA_DIR=$(HEAVY_DIR) build/app/cli/quenda-cli status
-bench-heavy: build
-	rm -rf $(HEAVY_DIR)/library.sqlite $(HEAVY_DIR)/library.sqlite-* $(HEAVY_DIR)/Media $(HEAVY_DIR)/Backups
-	$(BUILD)/tools/heavy-library/quenda-heavy-data-folder $(HEAVY_DIR)
 
 # Every benchmark, one after the other (they are heavy: run them on a quiet machine).
 bench: build

@@ -117,6 +117,9 @@ struct ReviewEvent {
     friend bool operator==(const ReviewEvent&, const ReviewEvent&) = default;
 };
 
+// Every member moves by plain copy of its bytes, which lets a list of a million reviews grow in place.
+Q_DECLARE_TYPEINFO(ReviewEvent, Q_RELOCATABLE_TYPE);
+
 /// The user's study settings.
 struct StudyPreferences {
     static constexpr std::int64_t kMinDailyNewLimit = 0;

@@ -2,7 +2,25 @@
 
 #include <QThread>
 
-SerialExecutor::SerialExecutor(const QString& name) : m_thread(QThread::create([this] { run(); })) {
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Linux gives each thread its own nice value; 10 leaves a thread of normal priority about nine tenths
+// of a shared processor, without starving the background work on a busy machine.
+constexpr int kBackgroundNice = 10;
+
+void lowerPriorityOfThisThread() {
+    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+    setpriority(PRIO_PROCESS, thread, kBackgroundNice); // only a preference: failure is harmless
+}
+
+} // namespace
+
+SerialExecutor::SerialExecutor(const QString& name, Priority priority)
+    : m_priority(priority), m_thread(QThread::create([this] { run(); })) {
     m_thread->setObjectName(name);
     m_thread->start();
 }
@@ -25,6 +43,8 @@ void SerialExecutor::enqueue(std::function<void()> task) {
 }
 
 void SerialExecutor::run() {
+    if (m_priority == Priority::background)
+        lowerPriorityOfThisThread();
     for (;;) {
         std::function<void()> task;
         {

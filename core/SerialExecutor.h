@@ -23,8 +23,16 @@ class QThread;
 /// ends the thread; a task must therefore never wait for a task submitted after it.
 class SerialExecutor {
 public:
+    /// How the worker competes for the processor with the application's other threads.
+    enum class Priority {
+        normal,
+        /// Work nobody waits for (automatic backups): it runs on what the other threads leave over,
+        /// so it never slows what the user does.
+        background,
+    };
+
     /// Starts the worker; `name` names its thread for debuggers and profilers.
-    explicit SerialExecutor(const QString& name = QString());
+    explicit SerialExecutor(const QString& name = QString(), Priority priority = Priority::normal);
     /// Runs the queued tasks, then joins the worker.
     ~SerialExecutor();
     SerialExecutor(const SerialExecutor&) = delete;
@@ -47,6 +55,7 @@ private:
     void enqueue(std::function<void()> task);
     void run();
 
+    const Priority m_priority;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;

@@ -191,8 +191,33 @@ Instant StudyQueue::startOfDay(Instant now, const QTimeZone& timeZone) {
     return Instant::fromUnixMilliseconds(static_cast<double>(start.toMSecsSinceEpoch()));
 }
 
+StudyQueue::DayReviews StudyQueue::reviewsOfDay(const LibrarySnapshot& snapshot, Instant now,
+                                                const QTimeZone& timeZone) {
+    DayReviews day;
+    day.start = startOfDay(now, timeZone);
+    // Days last 23 to 25 hours, so 36 hours after a day's start always falls on the next day.
+    day.end = startOfDay(day.start.addingSeconds(36 * 3600), timeZone);
+    if (!now.isFinite())
+        return day;
+    // The reviews are the bulk of a library: test the time first.
+    const ReviewEvent* const reviews = snapshot.reviews.constData();
+    const qsizetype reviewCount = snapshot.reviews.size();
+    for (qsizetype i = 0; i < reviewCount; ++i) {
+        if (i + kPrefetchDistance < reviewCount)
+            __builtin_prefetch(&reviews[i + kPrefetchDistance].reviewedAt);
+        if (day.contains(reviews[i].reviewedAt))
+            day.positions.push_back(i);
+    }
+    return day;
+}
+
 QList<Flashcard> StudyQueue::cards(const LibrarySnapshot& snapshot, std::optional<Uuid> deckID, Instant now,
                                    const QTimeZone& timeZone) {
+    return cards(snapshot, reviewsOfDay(snapshot, now, timeZone), deckID, now);
+}
+
+QList<Flashcard> StudyQueue::cards(const LibrarySnapshot& snapshot, const DayReviews& day, std::optional<Uuid> deckID,
+                                   Instant now) {
     if (!now.isFinite())
         return {};
 
@@ -213,16 +238,11 @@ QList<Flashcard> StudyQueue::cards(const LibrarySnapshot& snapshot, std::optiona
         notes.push_back({note.deckID, std::isnan(createdAt) ? -std::numeric_limits<double>::infinity() : createdAt});
     }
 
-    // Today's standing reviews; the reviews are the bulk of a library, so test the time first.
-    const Instant dayStart = startOfDay(now, timeZone);
+    // Today's standing reviews, up to now.
     std::vector<const ReviewEvent*> today;
-    const ReviewEvent* const reviews = snapshot.reviews.constData();
-    const qsizetype reviewCount = snapshot.reviews.size();
-    for (qsizetype i = 0; i < reviewCount; ++i) {
-        const ReviewEvent& review = reviews[i];
-        if (i + kPrefetchDistance < reviewCount)
-            __builtin_prefetch(&reviews[i + kPrefetchDistance].reviewedAt);
-        if (review.reviewedAt >= dayStart && review.reviewedAt <= now && !review.undoneAt)
+    for (const qsizetype position : day.positions) {
+        const ReviewEvent& review = snapshot.reviews[position];
+        if (review.reviewedAt >= day.start && review.reviewedAt <= now && !review.undoneAt)
             today.push_back(&review);
     }
 

@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <optional>
+#include <vector>
 
 /// Decides which cards the user studies now and in which order.
 ///
@@ -33,6 +34,27 @@ namespace StudyQueue {
 /// yields an empty list. Linear in the size of the snapshot plus the sort of the candidates.
 QList<Flashcard> cards(const LibrarySnapshot& snapshot, std::optional<Uuid> deckID, Instant now,
                        const QTimeZone& timeZone);
+
+/// The reviews of one calendar day, found once so that the queue need not look through the whole
+/// history again: a caller that keeps them (appending the reviews it adds) pays for the day's reviews
+/// only.
+struct DayReviews {
+    Instant start; ///< the day's first instant (see `startOfDay`)
+    Instant end;   ///< the next day's first instant
+    /// Positions in `LibrarySnapshot::reviews` of every review made from `start` up to `end`, undone
+    /// ones included, in list order.
+    std::vector<qsizetype> positions;
+
+    /// Whether `time` falls on this day.
+    bool contains(Instant time) const { return time >= start && time < end; }
+};
+
+/// The reviews of `snapshot` made on the calendar day that contains `now`. Linear in the reviews.
+DayReviews reviewsOfDay(const LibrarySnapshot& snapshot, Instant now, const QTimeZone& timeZone);
+
+/// As `cards` above, with the day's reviews already found: `day` must equal `reviewsOfDay(snapshot, now,
+/// timeZone)` (kept up to date by its owner). Linear in the cards, notes and the day's reviews.
+QList<Flashcard> cards(const LibrarySnapshot& snapshot, const DayReviews& day, std::optional<Uuid> deckID, Instant now);
 
 /// The first instant of the calendar day that contains `now` in `timeZone`: local midnight, or the
 /// first instant after it on a day whose midnight does not exist. An invalid zone counts as UTC. A

@@ -219,7 +219,9 @@ void SQLiteConnection::rollback() noexcept {
 
 // --- SQLiteDatabase ---
 
-SQLiteDatabase::SQLiteDatabase(const QString& path, SQLiteOpenOptions options) {
+SQLiteDatabase::SQLiteDatabase(const QString& path, SQLiteOpenOptions options)
+    : m_executor(QStringLiteral("quenda-sqlite"),
+                 options.background ? SerialExecutor::Priority::background : SerialExecutor::Priority::normal) {
     const QFileInfo info(path);
     const bool readOnly = options.readOnly || (info.exists() && !isWritable(info));
     const QString folder = info.absolutePath();
@@ -238,7 +240,7 @@ SQLiteDatabase::SQLiteDatabase(const QString& path, SQLiteOpenOptions options) {
          SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), options);
 }
 
-SQLiteDatabase::SQLiteDatabase(InMemory) {
+SQLiteDatabase::SQLiteDatabase(InMemory) : m_executor(QStringLiteral("quenda-sqlite")) {
     open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, SQLiteOpenOptions{});
 }
 

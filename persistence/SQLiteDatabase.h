@@ -181,6 +181,8 @@ struct SQLiteOpenOptions {
     /// Opens the file for reading only, as is done anyway when this process may not write the file or
     /// its folder.
     bool readOnly = false;
+    /// Runs the connection's accesses at background priority (SerialExecutor::Priority::background).
+    bool background = false;
 };
 
 /// One serialized connection. Every access runs on the worker of the object's own SerialExecutor, one
@@ -240,6 +242,5 @@ private:
     void open(const std::string& name, int flags, const SQLiteOpenOptions& options);
 
     std::unique_ptr<SQLiteConnection> m_connection; // touched only on the executor's worker
-    SerialExecutor m_executor{
-        QStringLiteral("quenda-sqlite")}; // declared last: destroyed first, running what was submitted
+    SerialExecutor m_executor;                      // declared last: destroyed first, running what was submitted
 };

@@ -5,7 +5,6 @@
 #include "core/RecordJson.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <QTimer>
 
 #include <cmath>
@@ -74,13 +73,13 @@ void CliContext::act(QFuture<bool> action) {
 }
 
 ReviewEvent CliContext::review(const Flashcard& card, ReviewRating rating) {
-    QSet<Uuid> earlier;
-    for (const ReviewEvent& event : model.library().reviews)
-        earlier.insert(event.id);
     act(model.review(card, rating));
-    for (const ReviewEvent& event : model.library().reviews)
-        if (event.cardID == card.id && !earlier.contains(event.id))
-            return event;
+    // Reviews are listed in the order they were recorded, so the card's last one is the one just made:
+    // found a few steps from the end, however long the history.
+    const QList<ReviewEvent>& reviews = model.library().reviews;
+    for (auto review = reviews.crbegin(); review != reviews.crend(); ++review)
+        if (review->cardID == card.id)
+            return *review;
     throw Refusal{QStringLiteral("Il ripasso non è stato registrato.")};
 }
 

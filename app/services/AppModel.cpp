@@ -17,6 +17,9 @@ namespace {
 
 constexpr double kToastSeconds = 3;
 constexpr double kBackupDelaySeconds = 6;
+// While the user keeps changing a large library, a backup (tens of seconds there) starts at most once per
+// ten times the length of the last one: backups take at most a tenth of a processor.
+constexpr double kBackupRestFactor = 10;
 constexpr double kClockSeconds = 10;
 
 QuendaError unavailable() {
@@ -77,6 +80,7 @@ void AppModel::setLibrary(LibrarySnapshot library) {
     if (m_library == library)
         return;
     m_library = std::move(library);
+    m_dayReviews.reset();
     emit libraryChanged();
 }
 void AppModel::setSelection(const NavigationItem& selection) {
@@ -175,8 +179,11 @@ LibraryRepository& AppModel::repository() const {
 
 Task<void> AppModel::reload() {
     m_snapshotIsCurrent = false;
-    LibrarySnapshot loaded = co_await on(this, repository().load());
-    setLibrary(std::move(loaded));
+    // The result is moved out of the future: a copy left in it would share the lists, and the next review
+    // would then copy the whole history to append to it.
+    QFuture<LibrarySnapshot> loading = repository().load();
+    co_await on(this, QFuture<void>(loading));
+    setLibrary(loading.takeResult());
     m_snapshotIsCurrent = true;
     setCurrentDate(m_clock.now());
 }
@@ -188,6 +195,8 @@ void AppModel::applyRecordedReview(const ReviewEvent& event) {
             break;
         }
     m_library.reviews.append(event); // the store lists reviews in insertion order
+    if (m_dayReviews && m_dayReviews->contains(event.reviewedAt))
+        m_dayReviews->positions.push_back(m_library.reviews.size() - 1);
     emit libraryChanged();
     setCurrentDate(m_clock.now());
 }
@@ -427,33 +436,67 @@ void AppModel::cancelPendingBackup() {
 
 void AppModel::scheduleBackup() {
     cancelPendingBackup();
-    const quint64 revision = ++m_backupRevision;
-    const CancellationToken token;
-    m_backupToken = token;
-    m_backupTimer = m_clock.startTimer(kBackupDelaySeconds, this,
-                                       [this, revision, token] { writeAutomaticBackup(revision, token).detach(); });
+    ++m_backupRevision;
+    m_backupToken = CancellationToken();
+    const double resting = m_backupRestsUntil.referenceSeconds() - m_clock.now().referenceSeconds();
+    startBackupTimer(std::max(kBackupDelaySeconds, resting));
+}
+
+void AppModel::startBackupTimer(double seconds) {
+    m_backupTimer = m_clock.startTimer(seconds, this, [this] {
+        if (m_isBackingUp)
+            m_backupFollowsUp = true;
+        else
+            m_runningBackup = writeAutomaticBackup(m_backupRevision, m_backupToken, std::nullopt).future();
+    });
 }
 
 QFuture<void> AppModel::writePendingBackup() {
-    if (!m_backupTimer.isActive())
-        return QtFuture::makeReadyFuture();
+    // A running backup of the latest change is waited for: it is still reading the library.
+    if (!m_backupTimer.isActive() && !m_backupFollowsUp)
+        return m_isBackingUp ? m_runningBackup : QtFuture::makeReadyFuture();
     m_backupTimer.cancel();
-    return writeAutomaticBackup(m_backupRevision, m_backupToken);
+    m_backupFollowsUp = false;
+    // Whoever flushes is done changing the library, so the snapshot may be shared without a copy.
+    return writeAutomaticBackup(m_backupRevision, m_backupToken, m_library);
 }
 
-Task<void> AppModel::writeAutomaticBackup(quint64 revision, CancellationToken token) {
+Task<void> AppModel::writeAutomaticBackup(quint64 revision, CancellationToken token,
+                                          std::optional<LibrarySnapshot> snapshot) {
     if (token.isCancelled())
         co_return;
+    const bool timed = !snapshot;
+    const Instant started = m_clock.now();
+    if (timed)
+        m_isBackingUp = true;
     std::exception_ptr failure;
     std::optional<Instant> written;
+    bool cancelled = false;
     try {
-        written = co_await on(
-            this, m_backupService.writeAutomatic(m_library, revision, m_clock.now(), m_clock.timeZone(), token));
+        if (timed) {
+            if (!m_backupSource)
+                m_backupSource =
+                    std::make_unique<SQLiteLibraryRepository>(QDir(m_rootDirectory).filePath("library.sqlite"),
+                                                              SQLiteOpenOptions{.readOnly = true, .background = true});
+            snapshot = co_await on(this, m_backupSource->load());
+        }
+        QFuture<std::optional<Instant>> writing = m_backupService.writeAutomatic(
+            *std::exchange(snapshot, std::nullopt), revision, m_clock.now(), m_clock.timeZone(), token);
+        written = co_await on(this, std::move(writing));
     } catch (const OperationCancelled&) {
-        co_return;
+        cancelled = true;
     } catch (...) {
         failure = std::current_exception();
     }
+    if (timed) {
+        m_isBackingUp = false;
+        const double length = std::max(0.0, m_clock.now().referenceSeconds() - started.referenceSeconds());
+        m_backupRestsUntil = m_clock.now().addingSeconds(kBackupRestFactor * length);
+        if (std::exchange(m_backupFollowsUp, false))
+            startBackupTimer(kBackupRestFactor * length);
+    }
+    if (cancelled)
+        co_return;
     // A newer request supersedes this one: its outcome, even a failure, is no longer news.
     if (token.isCancelled() || m_backupRevision != revision)
         co_return;
@@ -490,7 +533,17 @@ QList<Note> AppModel::notes(const std::optional<Uuid>& deckID) const {
 }
 
 QList<Flashcard> AppModel::queue(const std::optional<Uuid>& deckID, const std::optional<Instant>& now) const {
-    return StudyQueue::cards(m_library, deckID, now.value_or(m_currentDate), m_clock.timeZone());
+    const Instant at = now.value_or(m_currentDate);
+    return StudyQueue::cards(m_library, dayReviews(at), deckID, at);
+}
+
+const StudyQueue::DayReviews& AppModel::dayReviews(Instant now) const {
+    const QTimeZone zone = m_clock.timeZone();
+    if (!m_dayReviews || !m_dayReviews->contains(now) || m_dayReviewsZone != zone) {
+        m_dayReviews = StudyQueue::reviewsOfDay(m_library, now, zone);
+        m_dayReviewsZone = zone;
+    }
+    return *m_dayReviews;
 }
 
 std::optional<Deck> AppModel::selectedDeck() const {
@@ -511,13 +564,9 @@ QList<ReviewEvent> AppModel::activeReviews() const {
 }
 
 QList<ReviewEvent> AppModel::reviewsToday() const {
-    const QTimeZone zone = m_clock.timeZone();
-    const Instant start = StudyQueue::startOfDay(m_currentDate, zone);
-    // Days last 23 to 25 hours, so 36 hours after a day's start always falls on the next day.
-    const Instant end = StudyQueue::startOfDay(start.addingSeconds(36 * 3600), zone);
     QList<ReviewEvent> result;
-    for (const ReviewEvent& review : m_library.reviews)
-        if (!review.undoneAt && review.reviewedAt >= start && review.reviewedAt < end)
+    for (const qsizetype position : dayReviews(m_currentDate).positions)
+        if (const ReviewEvent& review = m_library.reviews[position]; !review.undoneAt)
             result.append(review);
     return result;
 }

@@ -6,6 +6,7 @@
 #include "app/services/NavigationItem.h"
 #include "app/services/Task.h"
 #include "core/LibraryRecords.h"
+#include "core/StudyQueue.h"
 #include "exchange/QuendaPackage.h"
 
 #include <QFuture>
@@ -132,10 +133,11 @@ public:
     void observeClock();
     void stopObservingClock();
     /// Writes the pending automatic backup now instead of when its delay ends (quenda-cli calls it
-    /// before exiting). Finishes at once when no backup is pending.
+    /// before exiting), or waits for the one running. Finishes at once when no backup is pending.
     QFuture<void> writePendingBackup();
 
-    // Derived values: computed from `library` and `currentDate` on every call.
+    // Derived values: computed from `library` and `currentDate` on every call (the reviews of the day are
+    // found once a day and kept up to date, so no call looks through the whole history).
     /// Notes of one deck (or all), filtered by `search`, most recently updated first.
     QList<Note> notes(const std::optional<Uuid>& deckID) const;
     /// The cards to study now, in study order.
@@ -192,9 +194,14 @@ private:
     void applyRecordedReview(const ReviewEvent& event);
     void applyUndoneReview(const ReviewEvent& undone);
     LibraryRepository& repository() const;
+    // The reviews of the calendar day of `now`, found again only when the day or the library changes.
+    const StudyQueue::DayReviews& dayReviews(Instant now) const;
     void scheduleBackup();
+    void startBackupTimer(double seconds);
     void cancelPendingBackup();
-    Task<void> writeAutomaticBackup(quint64 revision, CancellationToken token);
+    // Writes the automatic backup of `snapshot`, or, without one, of the library as a second connection
+    // reads it from the store.
+    Task<void> writeAutomaticBackup(quint64 revision, CancellationToken token, std::optional<LibrarySnapshot> snapshot);
     void tickClock();
 
     void setLibrary(LibrarySnapshot library);
@@ -226,10 +233,19 @@ private:
     const QString m_mediaDirectory;
     const QString m_backupDirectory;
     std::unique_ptr<LibraryRepository> m_repository;
+    mutable std::optional<StudyQueue::DayReviews> m_dayReviews;
+    mutable QTimeZone m_dayReviewsZone;
     BackupService m_backupService;
+    // Timed backups read the library through their own connection, at background priority: sharing the
+    // snapshot with a backup would make the next review copy every list of it.
+    std::unique_ptr<LibraryRepository> m_backupSource;
     quint64 m_backupRevision = 0;
     ClockTimer m_backupTimer;
     CancellationToken m_backupToken;
+    bool m_isBackingUp = false;     // a timed backup is running
+    QFuture<void> m_runningBackup;  // the timed backup that runs or ran last
+    bool m_backupFollowsUp = false; // a change came meanwhile: back it up once the running one is done
+    Instant m_backupRestsUntil;     // no timed backup starts before this
     ClockTimer m_toastTimer;
     ClockTimer m_clockTimer;
     bool m_isStarting = false;

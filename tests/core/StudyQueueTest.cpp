@@ -432,3 +432,22 @@ TEST(StudyQueueTest, DuplicateIdentifiersKeepTheFirstRecord) {
     EXPECT_EQ(library.queue(), QList<Uuid>{card});
     EXPECT_EQ(twin, card);
 }
+
+TEST(StudyQueueTest, DayReviewsHoldEveryReviewOfTheCalendarDayUndoneOnesToo) {
+    // The day clocks go back in Rome lasts 25 hours.
+    const Instant start = at("2026-10-24T22:00:00Z");
+    const Instant end = at("2026-10-25T23:00:00Z");
+    LibraryBuilder library;
+    const Uuid card = library.addNewCard();
+    library.review(card, start.addingSeconds(-0.001));
+    library.review(card, start);
+    library.review(card, kToday, MemoryStage::new_, true);
+    library.review(card, end.addingSeconds(-0.001));
+    library.review(card, end);
+    for (const Instant now : {start, kNow, end.addingSeconds(-0.001)}) {
+        const StudyQueue::DayReviews day = StudyQueue::reviewsOfDay(library.snapshot, now, kRome);
+        EXPECT_EQ(day.start, start);
+        EXPECT_EQ(day.end, end);
+        EXPECT_EQ(day.positions, (std::vector<qsizetype>{1, 2, 3}));
+    }
+}

@@ -1,6 +1,7 @@
 #include "app/services/AppModel.h"
 #include "app/services/BackupService.h"
 #include "core/CardFactory.h"
+#include "core/StudyQueue.h"
 #include "persistence/SQLiteLibraryRepository.h"
 #include "support/FutureFailures.h"
 #include "support/Futures.h"
@@ -125,6 +126,17 @@ TEST_F(AppModelTest, BurstOfChangesWritesOneBackupAfterTheLast) {
     EXPECT_EQ(backupsWritten.size(), 1);
     EXPECT_EQ(backups().size(), 1);
     EXPECT_FALSE(model->backupError().has_value());
+}
+
+// quenda-cli flushes the backup before it exits: one that started on its timer is waited for, as it is
+// still reading the library when the flush comes.
+TEST_F(AppModelTest, FlushWaitsForTheTimedBackupThatRuns) {
+    start();
+    addDeck();
+    clock.advance(6);
+    waitFor(model->writePendingBackup());
+    EXPECT_EQ(backups().size(), 1);
+    EXPECT_TRUE(model->lastBackup().has_value());
 }
 
 TEST_F(AppModelTest, SecondActionIsRefusedSilentlyWhileOneRuns) {
@@ -343,4 +355,74 @@ TEST_F(AppModelTest, SnapshotAfterReviewsAndUndosEqualsAFullLoad) {
     const LibrarySnapshot loaded = second.load().result();
     EXPECT_EQ(loaded.reviews.size(), 12);
     EXPECT_TRUE(model->library() == loaded);
+}
+
+// Whether an action patched the snapshot or reloaded it, the library, the queue and today's reviews are
+// what a fresh load of the store gives, also across midnight.
+TEST_F(AppModelTest, EveryActionLeavesWhatAFullLoadGives) {
+    start();
+    SQLiteLibraryRepository store(root.filePath(QStringLiteral("library.sqlite")));
+    auto expectAsStored = [&](const char* after) {
+        const LibrarySnapshot loaded = store.load().result();
+        EXPECT_TRUE(model->library() == loaded) << after;
+        const Instant now = model->currentDate();
+        EXPECT_TRUE(model->queue() == StudyQueue::cards(loaded, std::nullopt, now, clock.timeZone())) << after;
+        const Instant today = StudyQueue::startOfDay(now, clock.timeZone());
+        QList<ReviewEvent> reviewsToday;
+        for (const ReviewEvent& review : loaded.reviews)
+            if (!review.undoneAt && StudyQueue::startOfDay(review.reviewedAt, clock.timeZone()) == today)
+                reviewsToday.append(review);
+        EXPECT_TRUE(model->reviewsToday() == reviewsToday) << after;
+    };
+    auto reviewFirst = [&](ReviewRating rating) {
+        ASSERT_FALSE(model->queue().isEmpty());
+        ASSERT_TRUE(act(model->review(model->queue().first(), rating)));
+        clock.advance(61);
+        model->setCurrentDate(clock.now());
+    };
+
+    ASSERT_TRUE(act(model->addExampleDeck()));
+    expectAsStored("addExampleDeck");
+    reviewFirst(ReviewRating::good);
+    reviewFirst(ReviewRating::again);
+    expectAsStored("review");
+    ASSERT_TRUE(waitFor(model->undoReview()).result().has_value());
+    expectAsStored("undoReview");
+    Note edited = model->library().notes.first();
+    edited.back = QStringLiteral("Un’altra risposta.");
+    edited.updatedAt = clock.now();
+    ASSERT_TRUE(act(model->saveNote(edited)));
+    expectAsStored("saveNote");
+    ASSERT_TRUE(act(model->toggleSuspended(edited)));
+    expectAsStored("toggleSuspended");
+    ASSERT_TRUE(act(model->savePreferences({2, 0.85})));
+    expectAsStored("savePreferences");
+    reviewFirst(ReviewRating::easy);
+    const Uuid reviewedCard = model->library().reviews.last().cardID;
+    for (const Note& note : model->library().notes)
+        if (!cardsOf(note).isEmpty() && cardsOf(note).first().id == reviewedCard) {
+            ASSERT_TRUE(act(model->deleteNote(note)));
+            break;
+        }
+    expectAsStored("deleteNote");
+
+    clock.advance(86400); // the next day: yesterday's reviews no longer count
+    model->setCurrentDate(clock.now());
+    expectAsStored("midnight");
+    reviewFirst(ReviewRating::hard);
+    expectAsStored("review on the next day");
+    const Deck deck = addDeck(QStringLiteral("Importato"));
+    const Note note = basicNote(deck.id, QStringLiteral("Domanda"), QStringLiteral("Risposta"), clock.now());
+    const LibrarySnapshot incoming{.libraryID = Uuid::createRandom(),
+                                   .decks = {deck},
+                                   .notes = {note},
+                                   .cards = CardFactory::cards(note, {}, clock.now())};
+    ASSERT_TRUE(act(model->deleteDeck(deck)));
+    expectAsStored("deleteDeck");
+    ASSERT_TRUE(act(model->applyImport(
+        ImportRequest{Uuid::createRandom(), {PackageKind::deck, incoming, {}}, QStringLiteral("Importato.quenda")},
+        false)));
+    expectAsStored("applyImport");
+    reviewFirst(ReviewRating::good);
+    expectAsStored("review after import");
 }
