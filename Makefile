@@ -9,7 +9,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: deps configure build test run bench fuzz fuzz-build fuzz-smoke format format-check clean
+.PHONY: deps configure build test run check-install bench fuzz fuzz-build fuzz-smoke format format-check clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -26,6 +26,10 @@ test: build
 
 run: build
 	@if [ -x $(BUILD)/quenda ]; then QT_QPA_PLATFORM= $(BUILD)/quenda; else $(BUILD)/app/cli/quenda-cli --help; fi
+
+# Installs into a scratch folder and validates what the desktop reads (CI runs it).
+check-install: build
+	@bash tools/check-install.sh $(BUILD)
 
 # Fuzzing: a separate clang build with the sanitizers. `make fuzz-smoke` runs each target for a minute;
 # `make fuzz FUZZ_SECONDS=3600` runs longer (FUZZ_TARGETS="fuzz_csv_reader" picks some).
