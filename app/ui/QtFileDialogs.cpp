@@ -22,7 +22,9 @@ std::optional<QUrl> run(QFileDialog& dialog, const QString& message) {
     return dialog.selectedUrls().constFirst();
 }
 
-QString home() { return QStandardPaths::writableLocation(QStandardPaths::HomeLocation); }
+QString home() {
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
 
 } // namespace
 
