@@ -1,0 +1,51 @@
+#include "app/ui/Alerts.h"
+
+#include "app/ui/QuendaTheme.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox* alert(QWidget* window, const QString& title, const QString& message) {
+    auto* box = new QMessageBox(window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::NoIcon);
+    box->setWindowTitle(title);
+    box->setTextFormat(Qt::RichText);
+    box->setText(QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()));
+    box->setInformativeText(message);
+    return box;
+}
+
+} // namespace
+
+namespace Alerts {
+
+QMessageBox* confirmDeletion(QWidget* window, const QString& title, const QString& message, const QString& action,
+                             std::function<void(bool confirmed)> done) {
+    QMessageBox* box = alert(window, title, message);
+    QPushButton* cancel = box->addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+    QPushButton* destroy = box->addButton(action, QMessageBox::DestructiveRole);
+    const QuendaTheme::Scheme scheme = QuendaTheme::scheme(window->palette());
+    destroy->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                          "border-radius: 6px; padding: 6px 16px; font-weight: 600; }")
+                               .arg(QuendaTheme::systemRed(scheme).name()));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, destroy, done = std::move(done)] { done(box->clickedButton() == destroy); });
+    return box;
+}
+
+QMessageBox* failure(QWidget* window, const QString& message, std::function<void()> done) {
+    QMessageBox* box = alert(window, QStringLiteral("Non è stato possibile completare l’operazione"), message);
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    QObject::connect(box, &QMessageBox::finished, box, [done = std::move(done)] { done(); });
+    return box;
+}
+
+} // namespace Alerts
