@@ -5,6 +5,46 @@
 #include <unicode/reldatefmt.h>
 
 #include <cmath>
+#include <memory>
+
+namespace {
+
+QDateTime dateTimeOf(Instant instant, const QTimeZone& zone) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(instant.unixMilliseconds())), zone);
+}
+
+struct Difference {
+    qint64 amount;
+    URelativeDateTimeUnit unit;
+};
+
+// The largest calendar unit by which `later` lies after `earlier`, counted as a calendar counts whole
+// months and days (so 23 hours is "23 ore", never a day).
+Difference largestUnit(const QDateTime& earlier, const QDateTime& later) {
+    qint64 months = (later.date().year() - earlier.date().year()) * 12 + later.date().month() - earlier.date().month();
+    if (earlier.addMonths(int(months)) > later)
+        --months;
+    const QDateTime afterMonths = earlier.addMonths(int(months));
+    qint64 days = afterMonths.date().daysTo(later.date());
+    if (afterMonths.addDays(days) > later)
+        --days;
+    const qint64 seconds = afterMonths.addDays(days).secsTo(later);
+    if (months >= 12)
+        return {months / 12, UDAT_REL_UNIT_YEAR};
+    if (months > 0)
+        return {months, UDAT_REL_UNIT_MONTH};
+    if (days >= 7)
+        return {days / 7, UDAT_REL_UNIT_WEEK};
+    if (days > 0)
+        return {days, UDAT_REL_UNIT_DAY};
+    if (seconds >= 3600)
+        return {seconds / 3600, UDAT_REL_UNIT_HOUR};
+    if (seconds >= 60)
+        return {seconds / 60, UDAT_REL_UNIT_MINUTE};
+    return {seconds, UDAT_REL_UNIT_SECOND};
+}
+
+} // namespace
 
 QString StudyTexts::intervalText(const std::optional<Instant>& date, Instant now) {
     if (!date)
@@ -21,53 +61,19 @@ QString StudyTexts::intervalText(const std::optional<Instant>& date, Instant now
         .arg(days == 1 ? QStringLiteral("giorno") : QStringLiteral("giorni"));
 }
 
-namespace {
-
-QDateTime dateTime(Instant instant, const QTimeZone& zone) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(instant.unixMilliseconds())), zone);
-}
-
-// Whole calendar units from `from` to `to` (from <= to), the largest unit first, as a calendar counts
-// elapsed components: 23:00 to 01:00 the next day is two hours, not one day.
-std::pair<double, URelativeDateTimeUnit> largestUnit(const QDateTime& from, const QDateTime& to) {
-    int years = 0;
-    while (from.addYears(years + 1) <= to)
-        ++years;
-    if (years > 0)
-        return {years, UDAT_REL_UNIT_YEAR};
-    int months = 0;
-    while (from.addMonths(months + 1) <= to)
-        ++months;
-    if (months > 0)
-        return {months, UDAT_REL_UNIT_MONTH};
-    int days = 0;
-    while (from.addDays(days + 1) <= to)
-        ++days;
-    if (days >= 7)
-        return {days / 7, UDAT_REL_UNIT_WEEK};
-    if (days > 0)
-        return {days, UDAT_REL_UNIT_DAY};
-    const qint64 seconds = from.secsTo(to);
-    if (seconds >= 3600)
-        return {double(seconds / 3600), UDAT_REL_UNIT_HOUR};
-    if (seconds >= 60)
-        return {double(seconds / 60), UDAT_REL_UNIT_MINUTE};
-    return {double(seconds), UDAT_REL_UNIT_SECOND};
-}
-
-} // namespace
-
-QString StudyTexts::relativeDateText(Instant date, Instant now, const QTimeZone& zone) {
-    const QDateTime from = dateTime(now, zone);
-    const QDateTime to = dateTime(date, zone);
+QString StudyTexts::relativeDate(Instant date, Instant now, const QTimeZone& zone) {
+    const QDateTime from = dateTimeOf(now, zone);
+    const QDateTime to = dateTimeOf(date, zone);
     const bool past = to < from;
-    auto [count, unit] = past ? largestUnit(to, from) : largestUnit(from, to);
+    Difference difference = past ? largestUnit(to, from) : largestUnit(from, to);
+    if (past)
+        difference.amount = -difference.amount;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::RelativeDateTimeFormatter formatter(icu::Locale("it"), nullptr, UDAT_STYLE_LONG,
-                                                   UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::RelativeDateTimeFormatter formatter(icu::Locale("it"), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
+                                             status);
     icu::UnicodeString text;
-    formatter.format(past ? -count : count, unit, text, status);
+    formatter.format(double(difference.amount), difference.unit, text, status);
     if (U_FAILURE(status))
-        return intervalText(date, now);
+        return {};
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }

@@ -14,8 +14,10 @@ namespace StudyTexts {
 /// "tra 1 giorno", "tra 12 giorni"; an em dash when there is no date. Past dates count as now.
 QString intervalText(const std::optional<Instant>& date, Instant now);
 
-/// `date` seen from `now` as Italian words, in the largest calendar unit that separates them in `zone`:
-/// "domani", "dopodomani", "tra 3 giorni", "settimana prossima", "tra 2 ore", "ieri".
-QString relativeDateText(Instant date, Instant now, const QTimeZone& zone);
+/// `date` in words relative to `now`, in Italian, as the calendar of `zone` counts: the largest unit of
+/// the difference that is not zero (years, months, weeks, days, hours, minutes, seconds), named where the
+/// language has a name ("domani", "dopodomani", "la settimana prossima"), else "tra 3 giorni",
+/// "tra 5 ore"; "ora" when the two are the same second.
+QString relativeDate(Instant date, Instant now, const QTimeZone& zone);
 
 } // namespace StudyTexts

@@ -35,7 +35,7 @@ QString nextReviewText(const AppModel& model) {
     if (!earliest)
         return QStringLiteral("Aggiungi nuove idee alla tua libreria, quando vuoi.");
     return QStringLiteral("Prossimo ripasso %1.")
-        .arg(StudyTexts::relativeDateText(*earliest, model.currentDate(), model.clock().timeZone()));
+        .arg(StudyTexts::relativeDate(*earliest, model.currentDate(), model.clock().timeZone()));
 }
 
 QString frontText(const Note& note) {

@@ -42,6 +42,6 @@ TEST(StudyTextsTest, RelativeDateTextsUseTheLargestElapsedCalendarUnit) {
         {-86400, u"ieri"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StudyTexts::relativeDateText(now.addingSeconds(c.seconds), now, rome), QString::fromUtf16(c.text))
+        EXPECT_EQ(StudyTexts::relativeDate(now.addingSeconds(c.seconds), now, rome), QString::fromUtf16(c.text))
             << c.seconds;
 }
