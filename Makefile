@@ -12,7 +12,7 @@ export QT_QPA_PLATFORM ?= offscreen
 .PHONY: deps configure build test run check-install bench fuzz fuzz-build fuzz-smoke format format-check clean
 
 deps:
-	@bash tools/install-deps.sh
+	@bash tools/install-deps.sh $(BUILD)
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache $(if $(WERROR),-DQUENDA_WERROR=$(WERROR)) $(CMAKE_FLAGS) >/dev/null

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quenda needs to build, test, benchmark and fuzz.
+# Installs the Debian 12 packages Quenda needs to build, test, benchmark and fuzz, and fetches the icon
+# set into the build folder BUILD (default "build"; configuring fetches it too when missing).
 # Idempotent: packages already present are not touched and apt is not called at all.
 set -euo pipefail
 
@@ -12,6 +13,8 @@ packages=(
   libheif-dev libheif-examples libtiff-dev
   # desktop integration: Italian texts of Qt's own dialogs, icon rendering, validation of installed files
   qt6-translations-l10n librsvg2-bin desktop-file-utils appstream shared-mime-info
+  # the icon set: checked after fetching (npm itself is added below when missing)
+  openssl
   # fonts
   fonts-lmodern fonts-manrope fonts-dejavu-core
   # tests and benchmarks
@@ -24,10 +27,14 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# npm may come with a Node.js installation outside Debian's packages; only add Debian's when there is none.
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+bash "$(dirname "$0")/fetch-icons.sh" "${1:-build}/icon-set" >/dev/null

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 /// The user's choice of appearance, stored in the user settings under "appearance".
 enum class AppearanceChoice { system, light, dark };
 
@@ -19,6 +21,10 @@ QString settingText(AppearanceChoice choice);
 /// Applies the stored appearance to every window of the application at once, as the application palette,
 /// and follows the desktop's colour scheme while the choice is "system". One per application, on the
 /// user-interface thread; widgets resolve their colours with `QuendaTheme::scheme(palette())`.
+///
+/// The desktop's scheme is the desktop portal's "color-scheme" (followed while running); without a portal,
+/// or when it states no preference, it is the scheme of the palette the platform gave the application
+/// before Quenda set its own.
 class AppearanceController : public QObject {
     Q_OBJECT
 
@@ -37,7 +43,9 @@ signals:
 
 private:
     void apply();
+    QuendaTheme::Scheme desktopScheme() const;
 
     AppearanceChoice m_choice = AppearanceChoice::system;
     QuendaTheme::Scheme m_scheme = QuendaTheme::Scheme::light;
+    std::optional<QuendaTheme::Scheme> m_portalScheme;
 };

@@ -1,10 +1,12 @@
 #include "app/ui/QuendaButton.h"
 
+#include "app/ui/ButtonFeedback.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QuendaTheme.h"
 
 #include <QChildEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -29,7 +31,7 @@ QMargins padding(QuendaButton::Style style) {
 } // namespace
 
 QuendaButton::QuendaButton(Style style, const QString& text, QWidget* parent)
-    : QAbstractButton(parent), m_style(style) {
+    : QAbstractButton(parent), m_style(style), m_feedback(ButtonFeedback::install(this)) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -47,7 +49,7 @@ void QuendaButton::setSymbol(const QString& symbol) {
 }
 
 void QuendaButton::setLiftOnHover(bool lift) {
-    m_liftOnHover = lift;
+    m_feedback->setLiftOnHover(lift && m_style == Style::card);
 }
 
 QSize QuendaButton::sizeHint() const {
@@ -61,16 +63,13 @@ QSize QuendaButton::sizeHint() const {
     return QSize(width + margins.left() + margins.right(), metrics.height() + margins.top() + margins.bottom());
 }
 
-void QuendaButton::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void QuendaButton::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+void QuendaButton::keyPressEvent(QKeyEvent* event) {
+    // Qt's buttons take only Space; Return activates ours too.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void QuendaButton::childEvent(QChildEvent* event) {
@@ -85,8 +84,6 @@ void QuendaButton::paintEvent(QPaintEvent*) {
     const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.5);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(frame, radius, radius);
