@@ -9,7 +9,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: deps configure build test run check-install bench fuzz fuzz-build fuzz-smoke format format-check clean
+.PHONY: deps configure build test run check-install screens bench fuzz fuzz-build fuzz-smoke format format-check clean
 
 deps:
 	@bash tools/install-deps.sh $(BUILD)
@@ -30,6 +30,11 @@ run: build
 # Installs into a scratch folder and validates what the desktop reads (CI runs it).
 check-install: build
 	@bash tools/check-install.sh $(BUILD)
+
+# The screen catalog: every screen and state in light and dark, as PNG files in $(SCREENS).
+SCREENS ?= $(BUILD)/screens
+screens: build
+	@$(BUILD)/tools/quenda-screens/quenda-screens $(SCREENS) && echo "pictures in $(SCREENS)"
 
 # Fuzzing: a separate clang build with the sanitizers. `make fuzz-smoke` runs each target for a minute;
 # `make fuzz FUZZ_SECONDS=3600` runs longer (FUZZ_TARGETS="fuzz_csv_reader" picks some).

@@ -1,0 +1,66 @@
+// Start-up of the real quenda binary, from launching the process to the window's first paint, on an
+// empty data folder and on the heavy library; and, on the heavy library, until the library has opened.
+// The window must paint while the library is still loading: an iteration whose first paint did not
+// show the loading state fails.
+//
+// The process is driven through the automation plugin (tools/automation), offscreen.
+
+#include "HeavyFolder.h"
+
+#include "tests/support/QuendaProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+const QString kLoadingText = QStringLiteral("Apro la tua libreria…");
+
+enum class Until { firstPaint, libraryOpen };
+
+void startUp(benchmark::State& state, const QString& dataDirectory, Until until) {
+    for (auto _ : state) {
+        QTemporaryDir runtime;
+        QElapsedTimer timer;
+        timer.start();
+        QuendaProcess quenda({dataDirectory, runtime.path(), {}, kLoadingText});
+        const QString painted = quenda.nextLine();
+        if (until == Until::libraryOpen && painted == u"painted showing" &&
+            quenda.command(QStringLiteral("gone ") + kLoadingText) != u"ok")
+            state.SkipWithError("the library did not open");
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (painted != u"painted showing") {
+            state.SkipWithError(painted == u"painted" ? "the first paint did not show the loading state"
+                                                      : "the window never painted");
+            break;
+        }
+    }
+}
+
+void BM_FirstPaintEmptyFolder(benchmark::State& state) {
+    QTemporaryDir empty;
+    startUp(state, empty.path(), Until::firstPaint);
+}
+BENCHMARK(BM_FirstPaintEmptyFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+void BM_FirstPaintHeavyLibrary(benchmark::State& state) {
+    startUp(state, HeavyFolder::shared().root.path(), Until::firstPaint);
+}
+BENCHMARK(BM_FirstPaintHeavyLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+void BM_LibraryOpenHeavyLibrary(benchmark::State& state) {
+    startUp(state, HeavyFolder::shared().root.path(), Until::libraryOpen);
+}
+BENCHMARK(BM_LibraryOpenHeavyLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
