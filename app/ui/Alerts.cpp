@@ -16,6 +16,13 @@ QMessageBox* alert(QWidget* window, const QString& title, const QString& message
     box->setTextFormat(Qt::RichText);
     box->setText(QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()));
     box->setInformativeText(message);
+    const QuendaTheme::Scheme scheme = QuendaTheme::scheme(window->palette());
+    box->setStyleSheet(QStringLiteral("QLabel { min-width: 340px; }"
+                                      "QPushButton { background: %1; color: %2; border: 1px solid %3; "
+                                      "border-radius: 8px; padding: 7px 18px; min-width: 70px; }"
+                                      "QPushButton:focus { border-color: %4; }")
+                           .arg(QuendaTheme::surface(scheme).name(), QuendaTheme::ink(scheme).name(),
+                                QuendaTheme::line(scheme).name(), QuendaTheme::accent(scheme).name()));
     return box;
 }
 
@@ -28,10 +35,9 @@ QMessageBox* confirmDeletion(QWidget* window, const QString& title, const QStrin
     QMessageBox* box = alert(window, title, message);
     QPushButton* cancel = box->addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
     QPushButton* destroy = box->addButton(action, QMessageBox::DestructiveRole);
-    const QuendaTheme::Scheme scheme = QuendaTheme::scheme(window->palette());
     destroy->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                          "border-radius: 6px; padding: 6px 16px; font-weight: 600; }")
-                               .arg(QuendaTheme::systemRed(scheme).name()));
+                                          "font-weight: 600; }")
+                               .arg(QuendaTheme::systemRed(QuendaTheme::scheme(window->palette())).name()));
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::finished, box,

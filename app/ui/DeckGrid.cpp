@@ -20,7 +20,12 @@ DeckGrid::DeckGrid(QWidget* parent) : QWidget(parent), m_layout(new QGridLayout(
 }
 
 void DeckGrid::setDecks(const QList<Deck>& decks, const AppModel& model) {
-    qDeleteAll(m_cards);
+    // The card being clicked may be the one that asked for this refresh, so old cards go later.
+    for (DeckCard* card : std::as_const(m_cards)) {
+        m_layout->removeWidget(card);
+        card->hide();
+        card->deleteLater();
+    }
     m_cards.clear();
     const QHash<Uuid, qsizetype> cardCounts = LibraryFigures::cardCounts(model.library());
     for (const Deck& deck : decks) {

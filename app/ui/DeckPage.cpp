@@ -67,6 +67,7 @@ QWidget* DeckPage::buildHeader() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
     m_name = Labels::ink({}, Fonts::display(30), header);
+    m_name->setWordWrap(true);
     m_subtitle = Labels::muted({}, Fonts::system(15), header);
     m_subtitle->setWordWrap(true);
     texts->addWidget(m_name);

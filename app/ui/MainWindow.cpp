@@ -41,7 +41,7 @@ void MainWindow::buildMenus() {
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("Esci"), qApp, &QApplication::closeAllWindows);
-    quit->setShortcut(QKeySequence::Quit);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("A&iuto"));
     help->addAction(QStringLiteral("Come funziona il ripasso"), &notifications, &AppNotifications::help);

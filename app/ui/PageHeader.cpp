@@ -23,6 +23,9 @@ PageHeader::PageHeader(AppModel& model, QWidget* parent)
     layout->setSpacing(12);
     m_title->setFont(Fonts::system(15, QFont::DemiBold));
     m_title->setTextFormat(Qt::PlainText);
+    // A long deck name is elided rather than widening the window.
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_search->setFont(Fonts::system(13));
     m_search->setPlaceholderText(QStringLiteral("Cerca nelle carte"));
     m_search->setAccessibleName(QStringLiteral("Cerca nelle carte"));
     m_search->setClearButtonEnabled(true);
@@ -51,19 +54,35 @@ PageHeader::PageHeader(AppModel& model, QWidget* parent)
 }
 
 QString PageHeader::title() const {
-    return m_title->text();
+    return m_fullTitle;
+}
+
+void PageHeader::setTitle(const QString& title) {
+    m_fullTitle = title;
+    m_title->setToolTip(title);
+    m_title->setAccessibleName(title);
+    elideTitle();
+}
+
+void PageHeader::elideTitle() {
+    m_title->setText(m_title->fontMetrics().elidedText(m_fullTitle, Qt::ElideRight, m_title->width()));
+}
+
+void PageHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elideTitle();
 }
 
 void PageHeader::refresh() {
     const NavigationItem::Kind kind = m_model.selection().kind();
     if (const std::optional<Deck> deck = m_model.selectedDeck())
-        m_title->setText(deck->name);
+        setTitle(deck->name);
     else if (kind == NavigationItem::Kind::today)
-        m_title->setText(QStringLiteral("Il tuo spazio di studio"));
+        setTitle(QStringLiteral("Il tuo spazio di studio"));
     else if (kind == NavigationItem::Kind::library)
-        m_title->setText(QStringLiteral("La tua libreria"));
+        setTitle(QStringLiteral("La tua libreria"));
     else
-        m_title->setText(QStringLiteral("Il tuo percorso"));
+        setTitle(QStringLiteral("Il tuo percorso"));
     m_search->setVisible(kind == NavigationItem::Kind::library || kind == NavigationItem::Kind::deck);
     if (m_search->text() != m_model.search())
         m_search->setText(m_model.search());

@@ -31,12 +31,16 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void restyle();
+    void setTitle(const QString& title);
+    void elideTitle();
 
     AppModel& m_model;
     QLabel* m_title;
+    QString m_fullTitle;
     QLineEdit* m_search;
     QAction* m_magnifier = nullptr;
     IconButton* m_import;

@@ -6,6 +6,7 @@
 #include "app/ui/AppNotifications.h"
 #include "app/ui/DeckPage.h"
 #include "app/ui/Divider.h"
+#include "app/ui/FadeTransition.h"
 #include "app/ui/LibraryPage.h"
 #include "app/ui/LoadingPanel.h"
 #include "app/ui/NoteList.h"
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr int maximumPageWidth = 1300;
+// How far the outgoing content slides while the review screen enters or leaves.
+constexpr int reviewSlide = 24;
 
 // A page in its own vertical scroll area, no wider than the pages may grow, centred.
 QScrollArea* scrolling(QWidget* page, QWidget* parent) {
@@ -35,12 +38,12 @@ QScrollArea* scrolling(QWidget* page, QWidget* parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget(scroll);
-    holder->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     page->setMaximumWidth(maximumPageWidth);
     layout->addWidget(page);
     scroll->setWidget(holder);
+    holder->setAutoFillBackground(false); // after setWidget, which turns it on
     return scroll;
 }
 
@@ -222,7 +225,7 @@ void RootView::openReview(std::optional<Uuid> deckID) {
     // The review screen attaches here; until it does, its place stays empty.
     m_review = new QWidget(m_reviewHolder);
     m_reviewHolder->layout()->addWidget(m_review);
-    updateDetail();
+    FadeTransition::run(m_detailArea, [this] { updateDetail(); }, -reviewSlide);
 }
 
 void RootView::closeReview() {
@@ -230,9 +233,14 @@ void RootView::closeReview() {
         return;
     m_showingReview = false;
     m_reviewDeckID.reset();
-    delete m_review;
-    m_review = nullptr;
-    updateDetail();
+    FadeTransition::run(
+        m_detailArea,
+        [this] {
+            delete m_review;
+            m_review = nullptr;
+            updateDetail();
+        },
+        reviewSlide);
 }
 
 void RootView::showHelp() {
@@ -295,12 +303,19 @@ void RootView::showError() {
         m_errorAlert->setInformativeText(*message);
         return;
     }
-    m_errorAlert = Alerts::failure(this, *message, [this] { m_model.clearErrorMessage(); });
+    m_errorAlert = Alerts::failure(this, *message, [this] {
+        m_errorAlert = nullptr;
+        m_model.clearErrorMessage();
+    });
     present(m_errorAlert);
 }
 
 void RootView::present(QDialog* dialog) {
     m_dialog = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (m_dialog == dialog)
+            m_dialog = nullptr;
+    });
     dialog->open();
 }
 

@@ -75,17 +75,21 @@ Sidebar::Sidebar(AppModel& model, QWidget* parent) : QWidget(parent), m_model(mo
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
     m_deckList = new QVBoxLayout(list);
     m_deckList->setContentsMargins(0, 0, 0, 0);
     m_deckList->setSpacing(2);
     m_deckList->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false); // after setWidget, which turns it on
     layout->addWidget(scroll, 1);
     layout->addWidget(buildFooter());
 
+    // One action changes several properties at once; the sidebar redraws once, after them.
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(0);
+    connect(&m_refresh, &QTimer::timeout, this, &Sidebar::refresh);
     for (auto signal : {&AppModel::libraryChanged, &AppModel::selectionChanged, &AppModel::currentDateChanged})
-        connect(&m_model, signal, this, &Sidebar::refresh);
+        connect(&m_model, signal, &m_refresh, qOverload<>(&QTimer::start));
     restyle();
     refresh();
 }
@@ -152,7 +156,11 @@ void Sidebar::refresh() {
     m_activity->setHighlighted(selection == NavigationItem::activity());
 
     // Rows are cheap: rebuilding them keeps symbols, names and the bold selection in step with the library.
-    qDeleteAll(m_deckRows);
+    // The row being clicked may be the one that asked for this refresh, so old rows go later.
+    for (SidebarRow* row : std::as_const(m_deckRows)) {
+        row->hide();
+        row->deleteLater();
+    }
     m_deckRows.clear();
     for (const Deck& deck : m_model.library().decks) {
         const bool selected = selection == NavigationItem::deck(deck.id);

@@ -3,6 +3,7 @@
 #include "app/services/NavigationItem.h"
 
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 class AppModel;
@@ -21,7 +22,8 @@ class Sidebar : public QWidget {
 public:
     explicit Sidebar(AppModel& model, QWidget* parent = nullptr);
 
-    /// Rebuilds the deck list, the badge and the highlight from the model.
+    /// Rebuilds the deck list, the badge and the highlight from the model. It happens by itself once
+    /// control returns to the event loop after the model changed.
     void refresh();
 
     SidebarRow* todayRow() const { return m_today; }
@@ -54,4 +56,5 @@ private:
     QVBoxLayout* m_deckList = nullptr;
     QList<SidebarRow*> m_deckRows;
     QToolButton* m_settings = nullptr;
+    QTimer m_refresh;
 };

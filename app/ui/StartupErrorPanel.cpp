@@ -13,7 +13,7 @@ StartupErrorPanel::StartupErrorPanel(QWidget* parent)
       m_retry(new QuendaButton(QuendaButton::Style::primary, QStringLiteral("Riprova"), this)),
       m_showFiles(new QuendaButton(QuendaButton::Style::quiet, QStringLiteral("Mostra i file della libreria"), this)) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(48, 48, 48, 48);
+    layout->setContentsMargins(120, 48, 120, 48);
     layout->setSpacing(14);
     layout->addStretch(1);
     layout->addWidget(new SymbolLabel(QStringLiteral("externaldrive.badge.exclamationmark"), 44,
@@ -25,9 +25,8 @@ StartupErrorPanel::StartupErrorPanel(QWidget* parent)
     layout->addWidget(title);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_message->setMaximumWidth(520);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(m_message, 0, Qt::AlignHCenter);
+    layout->addWidget(m_message);
     layout->addSpacing(10);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
