@@ -94,12 +94,14 @@ void CardContentView::renderAt(qreal width) {
     styled->setDocumentMargin(0);
     styled->setTextWidth(width);
     styled->setParent(this);
-    QTextDocument* previous = document();
+    // The first document belongs to the text control, which drops it when it is replaced. Ours goes once
+    // control is back in the event loop: this may run while Qt walks the view's children (showing, laying
+    // out).
+    QTextDocument* previous = document()->parent() == this ? document() : nullptr;
     setDocument(styled.release());
     registerAttachments(*document());
-    // The first document belongs to the text control, which drops it itself.
-    if (previous && previous->parent() == this)
-        delete previous;
+    if (previous)
+        previous->deleteLater();
     setAccessibleDescription(m_content.exportText());
 }
 

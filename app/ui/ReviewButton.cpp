@@ -17,7 +17,9 @@ constexpr qreal kRadius = 12;
 // The brick red of "Da rivedere", the same in both appearances.
 const QColor kWarning(0xB4, 0x5B, 0x49);
 
+// Inside a button a label would otherwise draw in the button-text role.
 void setTextColor(QLabel* label, const QColor& color) {
+    label->setForegroundRole(QPalette::WindowText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -107,9 +109,12 @@ private:
         // A disabled button is drawn at half strength, its labels included.
         const float strength = isEnabled() ? 1.0f : 0.5f;
         QColor text = textColor(scheme);
-        QColor secondary = m_look == Look::plain ? QuendaTheme::muted(scheme) : text;
-        if (m_look != Look::plain)
+        // The interval reads in the muted colour, except on the accent, where muted would vanish.
+        QColor secondary = QuendaTheme::muted(scheme);
+        if (m_look == Look::emphasised) {
+            secondary = text;
             secondary.setAlphaF(0.78f);
+        }
         text.setAlphaF(text.alphaF() * strength);
         secondary.setAlphaF(secondary.alphaF() * strength);
         setTextColor(m_title, text);

@@ -4,15 +4,18 @@
 #include "app/ui/Eyebrow.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/QuendaButton.h"
+#include "app/ui/QuendaTheme.h"
 #include "app/ui/ReviewButton.h"
 #include "app/ui/ReviewTransition.h"
 #include "app/ui/SurfaceFrame.h"
 #include "app/ui/ThemedLabel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,7 +47,8 @@ ReviewCardPanel::ReviewCardPanel(QWidget* parent)
       m_sideLabel(mutedLabel(12, QFont::DemiBold)), m_side(new QWidget), m_image(new QLabel),
       m_cardContent(new CardContentView), m_hint(mutedLabel(16, QFont::Normal)), m_tags(mutedLabel(13, QFont::Medium)),
       m_hiddenControls(new QWidget), m_ratingControls(new QWidget),
-      m_undo(new QuendaButton(QuendaButton::Style::quiet, QStringLiteral("Annulla ultimo ripasso"))) {
+      m_undo(new QuendaButton(QuendaButton::Style::quiet, QStringLiteral("Annulla ultimo ripasso"))),
+      m_scroll(new QScrollArea) {
     m_counter->setObjectName(QStringLiteral("reviewCounter"));
     m_counter->setWordWrap(false);
     m_sideLabel->setObjectName(QStringLiteral("reviewSideLabel"));
@@ -75,7 +79,7 @@ ReviewCardPanel::ReviewCardPanel(QWidget* parent)
     sideLayout->addWidget(m_hint);
     sideLayout->addWidget(m_tags);
     sideLayout->addStretch();
-    auto* scroll = new QScrollArea;
+    auto* scroll = m_scroll;
     scroll->setWidget(m_side);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -83,6 +87,7 @@ ReviewCardPanel::ReviewCardPanel(QWidget* parent)
     scroll->viewport()->setAutoFillBackground(false);
     m_side->setAutoFillBackground(false);
     cardLayout->addWidget(scroll, 1);
+    styleScrollBar();
 
     // Before the answer: one button and a word of advice.
     auto* reveal =
@@ -180,8 +185,9 @@ void ReviewCardPanel::display(const ReviewCardContent& content, bool animated) {
     m_undo->setEnabled(content.canUndo && !content.working);
 
     if (entering && animated) {
-        ReviewTransition::enter(m_side);
-        ReviewTransition::enter(content.revealed ? m_ratingControls : m_hiddenControls);
+        ReviewTransition::enter(m_side, ReviewTransition::Ground::surface, true);
+        ReviewTransition::enter(content.revealed ? m_ratingControls : m_hiddenControls,
+                                ReviewTransition::Ground::background);
     }
 }
 
@@ -206,4 +212,22 @@ void ReviewCardPanel::showImage(const std::optional<QString>& path) {
     pixmap.setDevicePixelRatio(ratio);
     m_image->setPixmap(pixmap);
     m_image->show();
+}
+
+void ReviewCardPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        styleScrollBar();
+}
+
+// A thin handle in the line colour, without arrows or track, for a long answer.
+void ReviewCardPanel::styleScrollBar() {
+    const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+                       "QScrollBar::handle:vertical:hover { background: %2; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(QuendaTheme::line(scheme).name(), QuendaTheme::muted(scheme).name()));
 }

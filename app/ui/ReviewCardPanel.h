@@ -10,6 +10,7 @@
 class CardContentView;
 class Eyebrow;
 class QLabel;
+class QScrollArea;
 class QuendaButton;
 class ReviewButton;
 
@@ -48,8 +49,12 @@ signals:
     void rated(ReviewRating rating);
     void undoRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void showImage(const std::optional<QString>& path);
+    void styleScrollBar();
 
     Eyebrow* m_deck;
     QLabel* m_counter;
@@ -63,6 +68,7 @@ private:
     QWidget* m_ratingControls;
     std::array<ReviewButton*, 4> m_ratings{};
     QuendaButton* m_undo;
+    QScrollArea* m_scroll;
     std::optional<Uuid> m_shownCard;
     bool m_shownRevealed = false;
     std::optional<QString> m_imagePath;

@@ -97,6 +97,7 @@ ReviewView::ReviewView(AppModel& model, std::optional<Uuid> deckID, QWidget* par
 
     auto* panels = new QWidget;
     panels->setMaximumWidth(kPanelWidth);
+    panels->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     panels->setLayout(m_panels);
     m_panels->addWidget(m_cardPanel);
     m_panels->addWidget(m_completionPanel);
@@ -108,7 +109,11 @@ ReviewView::ReviewView(AppModel& model, std::optional<Uuid> deckID, QWidget* par
     layout->addSpacing(18);
     layout->addWidget(m_progress);
     layout->addSpacing(26);
-    layout->addWidget(panels, 1, Qt::AlignHCenter);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch();
+    centred->addWidget(panels, 100);
+    centred->addStretch();
+    layout->addLayout(centred, 1);
 
     connect(m_cardPanel, &ReviewCardPanel::revealRequested, this, &ReviewView::reveal);
     connect(m_cardPanel, &ReviewCardPanel::rated, this, &ReviewView::grade);
@@ -212,7 +217,7 @@ void ReviewView::refresh() {
     if (m_panels->currentWidget() != panel) {
         m_panels->setCurrentWidget(panel);
         if (m_animated)
-            ReviewTransition::enter(panel);
+            ReviewTransition::enter(panel, ReviewTransition::Ground::background);
     }
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kWidth = 500;
+constexpr int kWidth = 560;
 
 // The key of a rating in a small rounded badge.
 class KeyBadge : public QWidget {

@@ -4,7 +4,7 @@
 
 #include <QList>
 
-/// Desktop handlers that only remember what they were asked to open.
+/// Records what the application would have opened with the desktop's handlers, and opens nothing.
 class RecordingDesktopServices final : public DesktopServices {
 public:
     bool openUrl(const QUrl& url) override {
