@@ -57,8 +57,7 @@ const QPalette& platformPalette() {
 } // namespace
 
 AppearanceController::AppearanceController(QObject* parent)
-    : QObject(parent),
-      m_choice(Appearance::choiceFromSetting(QSettings().value(settingKey).toString())) {
+    : QObject(parent), m_choice(Appearance::choiceFromSetting(QSettings().value(settingKey).toString())) {
     platformPalette();
     DesktopPortal& portal = DesktopPortal::instance();
     if (auto value = portal.read(portalNamespace, portalKey))

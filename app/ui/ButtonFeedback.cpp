@@ -1,6 +1,7 @@
 #include "app/ui/ButtonFeedback.h"
 
 #include "app/ui/Motion.h"
+#include "app/ui/QuendaTheme.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -13,6 +14,8 @@ constexpr qreal hoverBrightness = 0.025;
 constexpr qreal hoverLift = 2;
 constexpr qreal disabledOpacity = 0.5;
 constexpr int animationMilliseconds = 140;
+// The focus ring stands this far outside the button, so that it shows on an accent fill too.
+constexpr qreal ringOffset = 3;
 
 qreal mix(qreal from, qreal to, qreal progress) {
     return from + (to - from) * progress;
@@ -33,7 +36,7 @@ ButtonFeedback::ButtonFeedback(QAbstractButton* button) : QGraphicsEffect(button
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         const qreal t = value.toReal();
         show({mix(m_from.scale, m_to.scale, t), mix(m_from.brightness, m_to.brightness, t),
-              mix(m_from.lift, m_to.lift, t), mix(m_from.opacity, m_to.opacity, t)});
+              mix(m_from.lift, m_to.lift, t), mix(m_from.opacity, m_to.opacity, t), m_to.focusRing});
     });
     connect(button, &QAbstractButton::pressed, this, &ButtonFeedback::retarget);
     connect(button, &QAbstractButton::released, this, &ButtonFeedback::retarget);
@@ -50,8 +53,14 @@ void ButtonFeedback::setLiftOnHover(bool lift) {
     retarget();
 }
 
+void ButtonFeedback::setFocusRingRadius(qreal radius) {
+    m_ringRadius = radius;
+    update();
+}
+
 ButtonFeedback::Look ButtonFeedback::target() const {
     Look look;
+    look.focusRing = m_button->hasFocus();
     const bool reduced = Motion::reduceMotion();
     if (!m_button->isEnabled()) {
         look.opacity = disabledOpacity;
@@ -71,6 +80,8 @@ void ButtonFeedback::retarget() {
     m_animation.stop();
     m_from = m_look;
     m_to = wanted;
+    // The ring has no animation of its own.
+    m_look.focusRing = wanted.focusRing;
     const int duration = Motion::duration(animationMilliseconds);
     if (duration == 0) {
         show(wanted);
@@ -97,6 +108,8 @@ bool ButtonFeedback::eventFilter(QObject* watched, QEvent* event) {
         retarget();
         break;
     case QEvent::EnabledChange:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
         retarget();
         break;
     default:
@@ -106,7 +119,8 @@ bool ButtonFeedback::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QRectF ButtonFeedback::boundingRectFor(const QRectF& rect) const {
-    return m_liftOnHover ? rect.adjusted(0, -hoverLift, 0, 0) : rect;
+    const qreal ringSpace = ringOffset + 1;
+    return rect.adjusted(-ringSpace, -ringSpace - (m_liftOnHover ? hoverLift : 0), ringSpace, ringSpace);
 }
 
 void ButtonFeedback::draw(QPainter* painter) {
@@ -118,7 +132,8 @@ void ButtonFeedback::draw(QPainter* painter) {
         // Brightens only what the button drew, not the transparent space around it.
         QPainter tint(&pixmap);
         tint.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        tint.fillRect(QRectF(QPointF(), pixmap.deviceIndependentSize()), QColor::fromRgbF(1, 1, 1, float(m_look.brightness)));
+        tint.fillRect(QRectF(QPointF(), pixmap.deviceIndependentSize()),
+                      QColor::fromRgbF(1, 1, 1, float(m_look.brightness)));
     }
     const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
     painter->save();
@@ -128,5 +143,13 @@ void ButtonFeedback::draw(QPainter* painter) {
     painter->scale(m_look.scale, m_look.scale);
     painter->translate(-centre);
     painter->drawPixmap(offset, pixmap);
+    if (m_look.focusRing) {
+        const QRectF ring =
+            sourceBoundingRect(Qt::LogicalCoordinates).adjusted(-ringOffset, -ringOffset, ringOffset, ringOffset);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(QuendaTheme::accent(QuendaTheme::scheme(m_button->palette())), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(ring, m_ringRadius + ringOffset, m_ringRadius + ringOffset);
+    }
     painter->restore();
 }

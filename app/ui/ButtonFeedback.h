@@ -10,19 +10,22 @@ class QAbstractButton;
 /// - while pressed and enabled, the button scales to 0.98;
 /// - while hovered, enabled and not pressed, it is brightened by 0.025 and, with lift on hover, rises by
 ///   2 points;
-/// - a disabled button is drawn at 50 % opacity.
+/// - a disabled button is drawn at 50 % opacity;
+/// - a button with the keyboard focus has a two-point ring in the accent colour.
 /// Changes ease out over 0.14 seconds. With reduce motion the button neither scales nor lifts, and every
 /// change is instant.
 class ButtonFeedback : public QGraphicsEffect {
     Q_OBJECT
 
 public:
-    /// What is drawn: a scale around the centre, a brightening, a rise in points and an opacity.
+    /// What is drawn: a scale around the centre, a brightening, a rise in points, an opacity and the
+    /// focus ring.
     struct Look {
         qreal scale = 1;
         qreal brightness = 0;
         qreal lift = 0;
         qreal opacity = 1;
+        bool focusRing = false;
         bool operator==(const Look&) const = default;
     };
 
@@ -31,6 +34,8 @@ public:
 
     void setLiftOnHover(bool lift);
     bool liftOnHover() const { return m_liftOnHover; }
+    /// The corner radius of the focus ring (the button's own corner radius); 10 unless set.
+    void setFocusRingRadius(qreal radius);
 
     /// The look drawn now; it moves towards `target()` while an animation runs.
     Look look() const { return m_look; }
@@ -50,6 +55,7 @@ private:
     QAbstractButton* m_button;
     bool m_liftOnHover = false;
     bool m_hovered = false;
+    qreal m_ringRadius = 10;
     Look m_look;
     Look m_from;
     Look m_to;

@@ -19,6 +19,16 @@ public:
         return QAccessibleWidget::text(kind);
     }
 
+    // A selectable row tells whether it is the current choice.
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (role() == QAccessible::ListItem && button()) {
+            state.selectable = true;
+            state.selected = button()->isChecked();
+        }
+        return state;
+    }
+
     // Buttons keep the press action Qt's own interface would give them.
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();

@@ -9,7 +9,8 @@ class QWidget;
 /// description: a role, and a value text (the stepper's count, the slider's percentage, the chosen deck).
 namespace ControlAccessibility {
 
-/// Presents `widget` with `role`. Call before the widget is shown.
+/// Presents `widget` with `role`. Call it first in the constructor: setting a name or a text earlier makes
+/// Qt describe the widget in its own way for good.
 void setRole(QWidget* widget, QAccessible::Role role);
 
 /// The value announced for `widget`; clients are told when it changes.

@@ -32,7 +32,7 @@ void DeckIcon::paint(QPainter& painter, const QRectF& rect, const QString& symbo
     path.addRoundedRect(rect, size * 0.26, size * 0.26);
     painter.fillPath(path, fill);
     const qreal glyph = size * 0.42;
-    QPixmap picture = Icons::pixmap(symbol, color, glyph, painter.device()->devicePixelRatioF());
+    QPixmap picture = Icons::pixmap(symbol, color, glyph, painter.device()->devicePixelRatioF(), Icons::Weight::medium);
     painter.drawPixmap(QPointF(rect.center().x() - glyph / 2, rect.center().y() - glyph / 2), picture);
     painter.restore();
 }

@@ -56,7 +56,8 @@ void EmptyState::restyle() {
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, 76, 76), 22, 22);
     painter.fillPath(path, QuendaTheme::soft(scheme));
-    painter.drawPixmap(QPointF(22, 22), Icons::pixmap(m_symbol, QuendaTheme::accent(scheme), 32, ratio));
+    painter.drawPixmap(QPointF(22, 22),
+                       Icons::pixmap(m_symbol, QuendaTheme::accent(scheme), 32, ratio, Icons::Weight::light));
     painter.end();
     m_badge->setPixmap(badge);
     QPalette detailPalette = m_detail->palette();

@@ -17,9 +17,8 @@ void registerDisplayFace() {
     // Fontconfig usually knows the installed face already; otherwise load its files directly.
     if (QFontDatabase::families().contains(displayFamily))
         return;
-    const QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                          QStringLiteral("fonts/truetype/manrope"),
-                                                          QStandardPaths::LocateDirectory);
+    const QStringList folders = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, QStringLiteral("fonts/truetype/manrope"), QStandardPaths::LocateDirectory);
     for (const QString& folder : folders) {
         const QDir dir(folder);
         for (const QString& file : dir.entryList({QStringLiteral("Manrope*.ttf")}, QDir::Files))

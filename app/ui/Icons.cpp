@@ -41,14 +41,30 @@ const SymbolTable& table() {
     return loaded;
 }
 
+qreal weightFactor(Icons::Weight weight) {
+    switch (weight) {
+    case Icons::Weight::light:
+        return 0.8;
+    case Icons::Weight::regular:
+        break;
+    case Icons::Weight::medium:
+        return 1.12;
+    case Icons::Weight::semibold:
+        return 1.25;
+    case Icons::Weight::bold:
+        return 1.45;
+    }
+    return 1;
+}
+
 // The set is drawn on a 24-unit grid with 2-unit lines; small pictures get relatively thicker lines and
-// large ones thinner, so that lines stay between 1.25 and 2 pixels wide.
-QByteArray prepared(const Picture& picture, qreal size) {
+// large ones thinner, so that regular lines stay between 1.25 and 2 pixels wide.
+QByteArray prepared(const Picture& picture, qreal size, Icons::Weight weight) {
     QFile file(picture.file);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray svg = file.readAll();
-    const qreal line = std::clamp(size / 12, 1.25, 2.0);
+    const qreal line = std::clamp(size / 12, 1.25, 2.0) * weightFactor(weight);
     svg.replace("stroke-width=\"2\"", QByteArray("stroke-width=\"") + QByteArray::number(line * 24 / size) + '"');
     svg.replace("currentColor", "#000000");
     if (picture.filled)
@@ -65,10 +81,10 @@ void drawFallback(QPainter& painter, qreal size) {
 
 namespace Icons {
 
-QPixmap pixmap(const QString& symbol, const QColor& color, qreal size, qreal devicePixelRatio) {
-    const QString key = QStringLiteral("quenda-symbol:%1:%2:%3:%4")
+QPixmap pixmap(const QString& symbol, const QColor& color, qreal size, qreal devicePixelRatio, Weight weight) {
+    const QString key = QStringLiteral("quenda-symbol:%1:%2:%3:%4:%5")
                             .arg(symbol, QString::number(color.rgba(), 16), QString::number(size),
-                                 QString::number(devicePixelRatio));
+                                 QString::number(devicePixelRatio), QString::number(int(weight)));
     QPixmap result;
     if (QPixmapCache::find(key, &result))
         return result;
@@ -80,7 +96,7 @@ QPixmap pixmap(const QString& symbol, const QColor& color, qreal size, qreal dev
     painter.setRenderHint(QPainter::Antialiasing);
     const auto found = table().pictures.constFind(symbol);
     QSvgRenderer renderer;
-    if (found != table().pictures.cend() && renderer.load(prepared(*found, size)))
+    if (found != table().pictures.cend() && renderer.load(prepared(*found, size, weight)))
         renderer.render(&painter, QRectF(0, 0, size, size));
     else
         drawFallback(painter, size);
@@ -93,10 +109,10 @@ QPixmap pixmap(const QString& symbol, const QColor& color, qreal size, qreal dev
     return result;
 }
 
-QIcon icon(const QString& symbol, const QColor& color, qreal size) {
+QIcon icon(const QString& symbol, const QColor& color, qreal size, Weight weight) {
     QIcon result;
     for (qreal ratio : {1.0, 2.0})
-        result.addPixmap(pixmap(symbol, color, size, ratio));
+        result.addPixmap(pixmap(symbol, color, size, ratio, weight));
     return result;
 }
 

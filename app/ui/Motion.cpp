@@ -30,7 +30,8 @@ bool kdeAnimationsOff() {
     if (file.isEmpty())
         return false;
     bool ok = false;
-    const double factor = QSettings(file, QSettings::IniFormat).value(QStringLiteral("KDE/AnimationDurationFactor")).toDouble(&ok);
+    const double factor =
+        QSettings(file, QSettings::IniFormat).value(QStringLiteral("KDE/AnimationDurationFactor")).toDouble(&ok);
     return ok && factor == 0;
 }
 

@@ -34,7 +34,8 @@ QuendaButton::QuendaButton(Style style, const QString& text, QWidget* parent)
     : QAbstractButton(parent), m_style(style), m_feedback(ButtonFeedback::install(this)) {
     setText(text);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Focus from the keyboard only, so that the focus ring never follows a click.
+    setFocusPolicy(Qt::TabFocus);
     if (style == Style::primary)
         setFont(Fonts::system(13, QFont::DemiBold));
     else if (style == Style::quiet)
@@ -65,7 +66,8 @@ QSize QuendaButton::sizeHint() const {
 
 void QuendaButton::keyPressEvent(QKeyEvent* event) {
     // Qt's buttons take only Space; Return activates ours too.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
         click();
         return;
     }

@@ -3,6 +3,7 @@
 #include "app/ui/ControlAccessibility.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/QuendaTheme.h"
+#include "app/ui/RangeStep.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,10 +31,10 @@ QFont boundsFont() {
 QuendaPercentageSlider::QuendaPercentageSlider(const QString& title, double minimum, double maximum, double step,
                                                QWidget* parent)
     : QWidget(parent), m_title(title), m_minimum(minimum), m_maximum(maximum), m_step(step), m_value(minimum) {
+    ControlAccessibility::setRole(this, QAccessible::Slider);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(title);
-    ControlAccessibility::setRole(this, QAccessible::Slider);
     ControlAccessibility::setValue(this, percentText(m_value));
 }
 
@@ -51,12 +52,8 @@ void QuendaPercentageSlider::setValue(double value) {
 }
 
 void QuendaPercentageSlider::adjust(double delta) {
-    if (!isEnabled())
-        return;
-    if (delta > 0 && m_value < m_maximum)
-        setValue(std::min(m_maximum, m_value + delta));
-    else if (delta < 0 && m_value > m_minimum)
-        setValue(std::max(m_minimum, m_value + delta));
+    if (isEnabled())
+        setValue(steppedTowardsRange(m_value, delta, m_minimum, m_maximum));
 }
 
 qreal QuendaPercentageSlider::usableWidth() const {
@@ -81,8 +78,8 @@ qreal QuendaPercentageSlider::trackTop() const {
 }
 
 QSize QuendaPercentageSlider::sizeHint() const {
-    const qreal height = QFontMetricsF(titleFont()).height() + rowGap + thumbSize + boundsGap +
-                         QFontMetricsF(boundsFont()).height();
+    const qreal height =
+        QFontMetricsF(titleFont()).height() + rowGap + thumbSize + boundsGap + QFontMetricsF(boundsFont()).height();
     return QSize(320, int(std::ceil(height)));
 }
 

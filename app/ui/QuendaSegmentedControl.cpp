@@ -27,9 +27,7 @@ constexpr int lineGap = 2;
 class OptionButton : public QRadioButton {
 public:
     OptionButton(QuendaSegmentedControl* control, const QuendaSelectionOption& option, bool selected)
-        : QRadioButton(option.title, control), m_control(control), m_option(option),
-          m_check(this, 140, selected ? 1 : 0) {
-        setAutoExclusive(false);
+        : QRadioButton(control), m_control(control), m_option(option), m_check(this, 140, selected ? 1 : 0) {
         setChecked(selected);
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
@@ -40,7 +38,11 @@ public:
     }
 
     void showSelected(bool selected) {
+        // Qt refuses to clear the checked button of an exclusive set; no option is selected when the
+        // selection names none.
+        setAutoExclusive(false);
         setChecked(selected);
+        setAutoExclusive(true);
         m_check.run(selected ? 1 : 0);
     }
 
@@ -64,7 +66,7 @@ protected:
         const int offset = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
         if (offset != 0 && m_control->moveSelection(m_option.value, offset))
             event->accept();
-        else if (offset == 0)
+        else if (offset == 0 && event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)
             QRadioButton::keyPressEvent(event);
         else
             event->ignore();
@@ -133,9 +135,9 @@ protected:
             const qreal size = checkSize * (0.8 + 0.2 * shown);
             painter.save();
             painter.setOpacity(painter.opacity() * shown);
-            painter.drawPixmap(QPointF(checkLeft + (checkSize - size) / 2, top + (title.height() - size) / 2),
-                               Icons::pixmap(QStringLiteral("checkmark"), QuendaTheme::accent(scheme), size,
-                                             devicePixelRatioF()));
+            painter.drawPixmap(
+                QPointF(checkLeft + (checkSize - size) / 2, top + (title.height() - size) / 2),
+                Icons::pixmap(QStringLiteral("checkmark"), QuendaTheme::accent(scheme), size, devicePixelRatioF()));
             painter.restore();
         }
     }
@@ -153,6 +155,7 @@ private:
 QuendaSegmentedControl::QuendaSegmentedControl(const QString& title, const QList<QuendaSelectionOption>& options,
                                                QWidget* parent)
     : QWidget(parent), m_title(title), m_options(options), m_titleLabel(new QLabel(title, this)) {
+    ControlAccessibility::setRole(this, QAccessible::Grouping);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -167,8 +170,9 @@ QuendaSegmentedControl::QuendaSegmentedControl(const QString& title, const QList
         m_buttons.append(button);
     }
     column->addLayout(row);
+    if (!m_buttons.isEmpty())
+        setFocusProxy(m_buttons.first());
     setAccessibleName(title);
-    ControlAccessibility::setRole(this, QAccessible::Grouping);
 }
 
 void QuendaSegmentedControl::setSelection(const QVariant& value) {

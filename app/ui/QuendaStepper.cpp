@@ -4,6 +4,7 @@
 #include "app/ui/Fonts.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QuendaTheme.h"
+#include "app/ui/RangeStep.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,12 +26,20 @@ QString lowerCase(const QString& text) {
 
 PreferenceAdjustmentButton::PreferenceAdjustmentButton(const QString& symbol, const QString& title, QWidget* parent)
     : QAbstractButton(parent), m_symbol(symbol) {
+    ControlAccessibility::setRole(this, QAccessible::Button);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
     setToolTip(title);
     setFixedSize(sizeHint());
-    ControlAccessibility::setRole(this, QAccessible::Button);
+}
+
+void PreferenceAdjustmentButton::keyPressEvent(QKeyEvent* event) {
+    // The stepper takes the up and down arrows.
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+        event->ignore();
+    else
+        QAbstractButton::keyPressEvent(event);
 }
 
 void PreferenceAdjustmentButton::setValue(int value) {
@@ -70,7 +79,7 @@ void PreferenceAdjustmentButton::paintEvent(QPaintEvent*) {
         ink = QuendaTheme::muted(scheme);
         ink.setAlphaF(0.4f);
     }
-    const QPixmap symbol = Icons::pixmap(m_symbol, ink, symbolSize, devicePixelRatioF());
+    const QPixmap symbol = Icons::pixmap(m_symbol, ink, symbolSize, devicePixelRatioF(), Icons::Weight::semibold);
     painter.drawPixmap(QPointF((width() - symbolSize) / 2, (height() - symbolSize) / 2), symbol);
 }
 
@@ -79,11 +88,13 @@ QuendaStepper::QuendaStepper(const QString& title, int minimum, int maximum, int
       m_decrease(new PreferenceAdjustmentButton(QStringLiteral("minus"),
                                                 QStringLiteral("Diminuisci ") + lowerCase(title), this)),
       m_valueLabel(new QLabel(this)),
-      m_increase(new PreferenceAdjustmentButton(QStringLiteral("plus"), QStringLiteral("Aumenta ") + lowerCase(title),
-                                                this)) {
+      m_increase(
+          new PreferenceAdjustmentButton(QStringLiteral("plus"), QStringLiteral("Aumenta ") + lowerCase(title), this)) {
+    ControlAccessibility::setRole(this, QAccessible::Grouping);
     setFocusPolicy(Qt::TabFocus);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus ring around the buttons.
+    row->setContentsMargins(0, 3, 3, 3);
     row->setSpacing(8);
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setFont(Fonts::system(13));
@@ -97,7 +108,6 @@ QuendaStepper::QuendaStepper(const QString& title, int minimum, int maximum, int
     connect(m_decrease, &QAbstractButton::clicked, this, [this] { adjust(-m_step); });
     connect(m_increase, &QAbstractButton::clicked, this, [this] { adjust(m_step); });
     setAccessibleName(title);
-    ControlAccessibility::setRole(this, QAccessible::Grouping);
     refresh();
 }
 
@@ -110,12 +120,8 @@ void QuendaStepper::setValue(int value) {
 }
 
 void QuendaStepper::adjust(int delta) {
-    if (!isEnabled())
-        return;
-    if (delta > 0 && m_value < m_maximum)
-        setValue(std::min(m_maximum, m_value + delta));
-    else if (delta < 0 && m_value > m_minimum)
-        setValue(std::max(m_minimum, m_value + delta));
+    if (isEnabled())
+        setValue(steppedTowardsRange(m_value, delta, m_minimum, m_maximum));
 }
 
 void QuendaStepper::keyPressEvent(QKeyEvent* event) {
@@ -125,6 +131,17 @@ void QuendaStepper::keyPressEvent(QKeyEvent* event) {
         adjust(-m_step);
     else
         QWidget::keyPressEvent(event);
+}
+
+void QuendaStepper::paintEvent(QPaintEvent*) {
+    if (!hasFocus())
+        return;
+    // The focus ring surrounds the buttons and the value they change.
+    const QRect around = m_decrease->geometry().united(m_increase->geometry()).adjusted(-3, -3, 3, 3);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QuendaTheme::accent(QuendaTheme::scheme(palette())), 2));
+    painter.drawRoundedRect(QRectF(around).adjusted(1, 1, -1, -1), 10, 10);
 }
 
 void QuendaStepper::refresh() {

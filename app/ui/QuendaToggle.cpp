@@ -80,7 +80,7 @@ void QuendaToggle::paintEvent(QPaintEvent*) {
         painter.setOpacity(painter.opacity() * on);
         painter.drawPixmap(box.center() - QPointF(markSize / 2, markSize / 2),
                            Icons::pixmap(QStringLiteral("checkmark"), QuendaTheme::onAccent(scheme), markSize,
-                                         devicePixelRatioF()));
+                                         devicePixelRatioF(), Icons::Weight::bold));
         painter.restore();
     }
     if (hasFocus()) {
