@@ -54,33 +54,33 @@ bool SingleInstance::claim() {
         m_lock.unlock();
         return false;
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::readRequest);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     return true;
 }
 
-void SingleInstance::readRequest() {
+void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
-                return;
-            const QByteArray line = socket->readLine().trimmed();
-            std::optional<QUrl> file;
-            if (line.startsWith(kOpen))
-                file = QUrl::fromEncoded(line.mid(kOpen.size()), QUrl::StrictMode);
-            else if (line != kActivate) {
-                socket->abort();
-                return;
-            }
-            if (file && !file->isValid()) {
-                socket->abort();
-                return;
-            }
-            socket->write(kConfirmation);
-            socket->flush();
-            emit activationRequested(file);
-        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serve(socket); });
+        // The request may have arrived with the connection.
+        serve(socket);
     }
+}
+
+void SingleInstance::serve(QLocalSocket* socket) {
+    if (!socket->canReadLine())
+        return;
+    const QByteArray line = socket->readLine().trimmed();
+    std::optional<QUrl> file;
+    if (line.startsWith(kOpen))
+        file = QUrl::fromEncoded(line.mid(kOpen.size()), QUrl::StrictMode);
+    if ((file && !file->isValid()) || (!file && line != kActivate)) {
+        socket->abort();
+        return;
+    }
+    socket->write(kConfirmation);
+    socket->flush();
+    emit activationRequested(file);
 }
 
 bool SingleInstance::handOff(const std::optional<QUrl>& file) const {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLocalServer;
+class QLocalSocket;
 
 /// One running Quenda per data folder. The first process to claim a folder becomes its primary: it
 /// holds a lock and listens on a local socket, both in the user's runtime folder and named after the
@@ -37,7 +38,8 @@ signals:
     void activationRequested(const std::optional<QUrl>& file);
 
 private:
-    void readRequest();
+    void acceptConnections();
+    void serve(QLocalSocket* socket);
 
     QString m_serverName;
     QLockFile m_lock;
