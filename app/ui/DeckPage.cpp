@@ -5,7 +5,7 @@
 #include "app/ui/EmptyState.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/IconButton.h"
-#include "app/ui/Labels.h"
+#include "app/ui/ThemedLabel.h"
 #include "app/ui/LibraryFigures.h"
 #include "app/ui/NoteList.h"
 #include "app/ui/QuendaButton.h"
@@ -28,7 +28,7 @@ DeckPage::DeckPage(AppModel& model, QWidget* parent) : QWidget(parent), m_model(
     layout->addSpacing(26);
 
     auto* countsRow = new QHBoxLayout;
-    m_counts = Labels::muted({}, Fonts::system(13, QFont::Medium), m_content);
+    m_counts = new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(13, QFont::Medium), {}, m_content);
     countsRow->addWidget(m_counts, 1);
     m_review = new QuendaButton(QuendaButton::Style::primary, {}, m_content);
     m_review->setSymbol(QStringLiteral("play.fill"));
@@ -66,9 +66,9 @@ QWidget* DeckPage::buildHeader() {
     layout->addWidget(m_icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
-    m_name = Labels::ink({}, Fonts::display(30), header);
+    m_name = new ThemedLabel(ThemedLabel::Tone::ink, Fonts::display(30), {}, header);
     m_name->setWordWrap(true);
-    m_subtitle = Labels::muted({}, Fonts::system(15), header);
+    m_subtitle = new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(15), {}, header);
     m_subtitle->setWordWrap(true);
     texts->addWidget(m_name);
     texts->addWidget(m_subtitle);

@@ -1,7 +1,7 @@
 #include "app/ui/LoadingPanel.h"
 
 #include "app/ui/Fonts.h"
-#include "app/ui/Labels.h"
+#include "app/ui/ThemedLabel.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -17,7 +17,7 @@ LoadingPanel::LoadingPanel(QWidget* parent) : QWidget(parent) {
     busy->setAccessibleName(QStringLiteral("Apro la tua libreria…"));
     layout->addWidget(busy, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
-    QLabel* text = Labels::muted(QStringLiteral("Apro la tua libreria…"), Fonts::system(13), this);
+    QLabel* text = new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(13), QStringLiteral("Apro la tua libreria…"), this);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 }

@@ -6,13 +6,15 @@
 #include "app/ui/AppNotifications.h"
 #include "app/ui/DeckPage.h"
 #include "app/ui/Divider.h"
-#include "app/ui/FadeTransition.h"
 #include "app/ui/LibraryPage.h"
 #include "app/ui/LoadingPanel.h"
 #include "app/ui/NoteList.h"
 #include "app/ui/PageHeader.h"
+#include "app/ui/ReviewTransition.h"
+#include "app/ui/ReviewView.h"
 #include "app/ui/Sidebar.h"
 #include "app/ui/StartupErrorPanel.h"
+#include "app/ui/StudyHelpView.h"
 #include "app/ui/Toast.h"
 #include "app/ui/TodayPage.h"
 
@@ -27,8 +29,6 @@
 namespace {
 
 constexpr int maximumPageWidth = 1300;
-// How far the outgoing content slides while the review screen enters or leaves.
-constexpr int reviewSlide = 24;
 
 // A page in its own vertical scroll area, no wider than the pages may grow, centred.
 QScrollArea* scrolling(QWidget* page, QWidget* parent) {
@@ -221,11 +221,13 @@ void RootView::select(const NavigationItem& item) {
 void RootView::openReview(std::optional<Uuid> deckID) {
     m_showingReview = true;
     m_reviewDeckID = deckID;
-    delete m_review;
-    // The review screen attaches here; until it does, its place stays empty.
-    m_review = new QWidget(m_reviewHolder);
-    m_reviewHolder->layout()->addWidget(m_review);
-    FadeTransition::run(m_detailArea, [this] { updateDetail(); }, -reviewSlide);
+    dropReview();
+    auto* review = new ReviewView(m_model, deckID, m_reviewHolder);
+    connect(review, &ReviewView::closeRequested, this, &RootView::closeReview);
+    m_reviewHolder->layout()->addWidget(review);
+    m_review = review;
+    updateDetail();
+    ReviewTransition::enter(m_reviewHolder, ReviewTransition::Ground::background, true);
 }
 
 void RootView::closeReview() {
@@ -233,19 +235,26 @@ void RootView::closeReview() {
         return;
     m_showingReview = false;
     m_reviewDeckID.reset();
-    FadeTransition::run(
-        m_detailArea,
-        [this] {
-            delete m_review;
-            m_review = nullptr;
-            updateDetail();
-        },
-        reviewSlide);
+    dropReview();
+    updateDetail();
+    ReviewTransition::enter(m_main, ReviewTransition::Ground::background, true);
+}
+
+void RootView::dropReview() {
+    if (!m_review)
+        return;
+    // The review screen may be asking to close from inside its own signal, so it goes later.
+    m_review->hide();
+    m_review->deleteLater();
+    m_review = nullptr;
 }
 
 void RootView::showHelp() {
-    // The help sheet attaches here; until it does, the request is only recorded.
     m_showingHelp = true;
+    auto* help = new StudyHelpView(this);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    connect(help, &QDialog::finished, this, [this] { m_showingHelp = false; });
+    present(help);
 }
 
 void RootView::newCard() {

@@ -17,6 +17,7 @@ class LibraryPage;
 class PageHeader;
 class QScrollArea;
 class QStackedWidget;
+class ReviewView;
 class Sidebar;
 class StartupErrorPanel;
 class Toast;
@@ -95,7 +96,7 @@ public:
     StartupErrorPanel* startupErrorPanel() const { return m_startupError; }
     Toast* toast() const { return m_toast; }
     /// The review screen while it is shown.
-    QWidget* reviewView() const { return m_review; }
+    ReviewView* reviewView() const { return m_review; }
 
 signals:
     /// The user asked for the settings window (the sidebar's link).
@@ -114,6 +115,7 @@ private:
     void updatePage();
     void showError();
     void present(QDialog* dialog);
+    void dropReview();
 
     AppModel& m_model;
     DesktopServices& m_desktop;
@@ -137,7 +139,7 @@ private:
     QWidget* m_loading = nullptr;
     StartupErrorPanel* m_startupError = nullptr;
     QWidget* m_reviewHolder = nullptr;
-    QWidget* m_review = nullptr;
+    ReviewView* m_review = nullptr;
     QWidget* m_main = nullptr;
     PageHeader* m_header = nullptr;
     QStackedWidget* m_pages = nullptr;

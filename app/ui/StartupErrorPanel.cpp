@@ -1,7 +1,7 @@
 #include "app/ui/StartupErrorPanel.h"
 
 #include "app/ui/Fonts.h"
-#include "app/ui/Labels.h"
+#include "app/ui/ThemedLabel.h"
 #include "app/ui/QuendaButton.h"
 #include "app/ui/SymbolLabel.h"
 
@@ -9,7 +9,7 @@
 #include <QLabel>
 
 StartupErrorPanel::StartupErrorPanel(QWidget* parent)
-    : QWidget(parent), m_message(Labels::muted({}, Fonts::system(14), this)),
+    : QWidget(parent), m_message(new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(14), {}, this)),
       m_retry(new QuendaButton(QuendaButton::Style::primary, QStringLiteral("Riprova"), this)),
       m_showFiles(new QuendaButton(QuendaButton::Style::quiet, QStringLiteral("Mostra i file della libreria"), this)) {
     auto* layout = new QVBoxLayout(this);
@@ -20,7 +20,7 @@ StartupErrorPanel::StartupErrorPanel(QWidget* parent)
                                       SymbolLabel::Tint::muted, this),
                       0, Qt::AlignHCenter);
     layout->addSpacing(6);
-    QLabel* title = Labels::ink(QStringLiteral("L’archivio non si è aperto"), Fonts::display(27), this);
+    QLabel* title = new ThemedLabel(ThemedLabel::Tone::ink, Fonts::display(27), QStringLiteral("L’archivio non si è aperto"), this);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     m_message->setAlignment(Qt::AlignCenter);

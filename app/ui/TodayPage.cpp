@@ -5,10 +5,10 @@
 #include "app/ui/DeckGrid.h"
 #include "app/ui/Eyebrow.h"
 #include "app/ui/Fonts.h"
-#include "app/ui/Labels.h"
+#include "app/ui/ThemedLabel.h"
 #include "app/ui/LibraryFigures.h"
 #include "app/ui/QuendaButton.h"
-#include "app/ui/SurfacePanel.h"
+#include "app/ui/SurfaceFrame.h"
 #include "app/ui/SymbolLabel.h"
 
 #include <QDateTime>
@@ -44,9 +44,9 @@ QWidget* TodayPage::buildHero() {
     layout->setSpacing(24);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(10);
-    m_date = Labels::muted({}, Fonts::system(13, QFont::DemiBold), hero);
-    m_title = Labels::ink({}, Fonts::display(34), hero);
-    m_subtitle = Labels::muted({}, Fonts::system(15), hero);
+    m_date = new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(13, QFont::DemiBold), {}, hero);
+    m_title = new ThemedLabel(ThemedLabel::Tone::ink, Fonts::display(34), {}, hero);
+    m_subtitle = new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(15), {}, hero);
     m_subtitle->setWordWrap(true);
     texts->addWidget(m_date);
     texts->addWidget(m_title);
@@ -91,22 +91,21 @@ QWidget* TodayPage::buildOnboarding() {
     auto* promise = new QHBoxLayout;
     promise->setSpacing(8);
     promise->addWidget(new SymbolLabel(QStringLiteral("externaldrive"), 15, SymbolLabel::Tint::muted, onboarding));
-    promise->addWidget(Labels::muted(QStringLiteral("Le tue carte restano qui. Puoi esportarle quando vuoi."),
-                                     Fonts::system(12), onboarding));
+    promise->addWidget(new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(12), QStringLiteral("Le tue carte restano qui. Puoi esportarle quando vuoi."), onboarding));
     promise->addStretch(1);
     layout->addLayout(promise);
     return onboarding;
 }
 
 QWidget* TodayPage::buildStep(const QString& symbol, const QString& title, const QString& text) {
-    auto* step = new SurfacePanel(this);
+    auto* step = new SurfaceFrame(18, this);
     auto* layout = new QVBoxLayout(step);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(8);
     layout->addWidget(new SymbolLabel(symbol, 22, SymbolLabel::Tint::accent, step));
     layout->addSpacing(4);
-    layout->addWidget(Labels::ink(title, Fonts::system(14, QFont::DemiBold), step));
-    layout->addWidget(Labels::muted(text, Fonts::system(12), step));
+    layout->addWidget(new ThemedLabel(ThemedLabel::Tone::ink, Fonts::system(14, QFont::DemiBold), title, step));
+    layout->addWidget(new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(12), text, step));
     layout->addStretch(1);
     step->setAccessibleName(title);
     return step;
@@ -118,15 +117,15 @@ QWidget* TodayPage::buildStudy() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* banner = new SurfacePanel(study, 22);
+    auto* banner = new SurfaceFrame(22, study);
     auto* bannerLayout = new QHBoxLayout(banner);
     bannerLayout->setContentsMargins(28, 26, 28, 26);
     bannerLayout->setSpacing(20);
     auto* bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(8);
     m_bannerEyebrow = new Eyebrow({}, banner);
-    m_bannerTitle = Labels::ink({}, Fonts::display(24), banner);
-    m_bannerDetail = Labels::muted({}, Fonts::system(13), banner);
+    m_bannerTitle = new ThemedLabel(ThemedLabel::Tone::ink, Fonts::display(24), {}, banner);
+    m_bannerDetail = new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(13), {}, banner);
     m_bannerDetail->setWordWrap(true);
     bannerTexts->addWidget(m_bannerEyebrow);
     bannerTexts->addWidget(m_bannerTitle);
@@ -151,11 +150,11 @@ QWidget* TodayPage::buildStudy() {
     layout->addSpacing(34);
 
     auto* section = new QHBoxLayout;
-    section->addWidget(Labels::ink(QStringLiteral("I tuoi mazzi"), Fonts::system(17, QFont::DemiBold), study), 1);
+    section->addWidget(new ThemedLabel(ThemedLabel::Tone::ink, Fonts::system(17, QFont::DemiBold), QStringLiteral("I tuoi mazzi"), study), 1);
     m_seeAll = new QuendaButton(QuendaButton::Style::card, {}, study);
     auto* seeAllLayout = new QHBoxLayout(m_seeAll);
     seeAllLayout->setContentsMargins(4, 2, 4, 2);
-    QLabel* seeAllText = Labels::ink(QStringLiteral("Vedi tutti →"), Fonts::system(13, QFont::Medium), m_seeAll);
+    QLabel* seeAllText = new ThemedLabel(ThemedLabel::Tone::ink, Fonts::system(13, QFont::Medium), QStringLiteral("Vedi tutti →"), m_seeAll);
     seeAllText->setForegroundRole(QPalette::Link);
     seeAllLayout->addWidget(seeAllText);
     m_seeAll->setAccessibleName(QStringLiteral("Vedi tutti"));
@@ -171,7 +170,7 @@ QWidget* TodayPage::buildStudy() {
 }
 
 QWidget* TodayPage::buildMetric(const QString& label, const QString& symbol, const QString& caption, QLabel*& value) {
-    auto* tile = new SurfacePanel(this);
+    auto* tile = new SurfaceFrame(18, this);
     auto* layout = new QVBoxLayout(tile);
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(6);
@@ -181,9 +180,9 @@ QWidget* TodayPage::buildMetric(const QString& label, const QString& symbol, con
     layout->addLayout(top);
     QFont figure = Fonts::system(30, QFont::Medium);
     figure.setStyleHint(QFont::SansSerif);
-    value = Labels::ink({}, figure, tile);
+    value = new ThemedLabel(ThemedLabel::Tone::ink, figure, {}, tile);
     layout->addWidget(value);
-    layout->addWidget(Labels::muted(caption, Fonts::system(12), tile));
+    layout->addWidget(new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(12), caption, tile));
     tile->setAccessibleName(label);
     return tile;
 }

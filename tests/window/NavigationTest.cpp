@@ -1,14 +1,18 @@
 #include "WindowFixture.h"
 
+#include "app/ui/AppNotifications.h"
 #include "app/ui/DeckCard.h"
+#include "app/ui/DeckPage.h"
 #include "app/ui/DeckGrid.h"
 #include "app/ui/LibraryPage.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/NoteList.h"
 #include "app/ui/PageHeader.h"
 #include "app/ui/QuendaButton.h"
+#include "app/ui/ReviewView.h"
 #include "app/ui/Sidebar.h"
 #include "app/ui/SidebarRow.h"
+#include "app/ui/StudyHelpView.h"
 #include "app/ui/TodayPage.h"
 #include "support/QtPrinters.h"
 
@@ -171,6 +175,39 @@ TEST_F(NavigationTest, HeaderTitleFollowsTheSelection) {
         view->select(c.item);
         EXPECT_EQ(view->header()->title(), QString::fromUtf8(c.title));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NavigationTest, TheReviewScreenTakesThePlaceOfThePageUntilItAsksToClose) {
+    auto view = openView();
+    const Deck deck = addDeck();
+    addNote(deck);
+    QTest::mouseClick(view->deckPage()->reviewButton(), Qt::LeftButton);
+    ReviewView* review = view->reviewView();
+    ASSERT_NE(review, nullptr);
+    EXPECT_TRUE(review->isVisible());
+    EXPECT_FALSE(view->header()->isVisible());
+    emit review->closeRequested();
+    EXPECT_EQ(view->detail(), RootView::Detail::page);
+    EXPECT_EQ(view->reviewView(), nullptr);
+    EXPECT_TRUE(view->header()->isVisible());
+    EXPECT_EQ(model.selection(), NavigationItem::deck(deck.id));
+}
+
+TEST_F(NavigationTest, TheHelpCommandOpensTheHelpSheetOverTheWindow) {
+    auto view = openView();
+    emit AppNotifications::instance().help();
+    auto* help = qobject_cast<StudyHelpView*>(view->openDialog());
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(view->showingHelp());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowModality(), Qt::WindowModal);
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_FALSE(view->showingHelp());
 }
 
 } // namespace
