@@ -149,6 +149,26 @@ TEST_F(ReviewViewTest, StudiesACardWithTheKeyboardToTheEnd) {
     EXPECT_TRUE(button("completionUndo")->isVisible());
 }
 
+TEST_F(ReviewViewTest, ShowsAClozeHintOnlyBeforeTheAnswer) {
+    const Deck deck = addDeck();
+    const Note note{.id = Uuid::createRandom(),
+                    .deckID = deck.id,
+                    .kind = NoteKind::cloze,
+                    .front = QStringLiteral("{{c1::Tokyo::città}} è la capitale del Giappone"),
+                    .createdAt = clock.now(),
+                    .updatedAt = clock.now()};
+    ASSERT_TRUE(act(model.saveNote(note)));
+    open();
+    EXPECT_EQ(cardText(), QStringLiteral("[città] è la capitale del Giappone"));
+    EXPECT_TRUE(view->findChild<QLabel*>("reviewHint")->isVisible());
+    EXPECT_EQ(text("reviewHint"), QStringLiteral("città"));
+    EXPECT_FALSE(view->findChild<QLabel*>("reviewTags")->isVisible()) << "a note without tags";
+
+    press(Qt::Key_Space);
+    EXPECT_EQ(cardText(), QStringLiteral("Tokyo è la capitale del Giappone"));
+    EXPECT_FALSE(view->findChild<QLabel*>("reviewHint")->isVisible());
+}
+
 TEST_F(ReviewViewTest, CountsEachRatingOnTheCardPanel) {
     addNotes({"uno", "due"});
     open();
