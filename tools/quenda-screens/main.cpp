@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 
 #include <cstdio>
 
@@ -46,14 +45,6 @@ void press(MainWindow& window, Qt::Key key, AppModel& model) {
     QTest::keyClick(&window, key);
     while (model.isWorking())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ScreenCatalog::settle();
-}
-
-// The review screen's own help button, as the user would open the sheet while reviewing.
-void openReviewHelp(RootView& root) {
-    for (auto* button : root.reviewView()->findChildren<QToolButton*>())
-        if (button->toolTip() == QStringLiteral("Come valutare una risposta"))
-            button->click();
     ScreenCatalog::settle();
 }
 
@@ -139,7 +130,7 @@ int main(int argc, char** argv) {
     capture(QStringLiteral("review"), QStringLiteral("hidden"));
     press(window, Qt::Key_Space, model);
     capture(QStringLiteral("review"), QStringLiteral("revealed"));
-    openReviewHelp(root);
+    root.showHelp();
     capture(QStringLiteral("help"), QStringLiteral("sheet"));
     closeDialog();
     // Every card rated "good" once: learning steps bring none back at a clock that stands still.
