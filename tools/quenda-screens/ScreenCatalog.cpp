@@ -1,7 +1,6 @@
 #include "ScreenCatalog.h"
 
 #include "app/ui/MainWindow.h"
-#include "app/ui/QuendaTheme.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -44,18 +43,14 @@ void ScreenCatalog::settle() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-bool ScreenCatalog::capture(MainWindow& window, const QString& screen, const QString& state) {
-    bool written = true;
-    for (const auto scheme : {QuendaTheme::Scheme::light, QuendaTheme::Scheme::dark}) {
-        // Widgets take the new palette from a posted event; nothing else may run, so that a picture
-        // of a passing state (the loading one) stays one.
-        QApplication::setPalette(QuendaTheme::palette(scheme));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
-        const QString name =
-            QStringLiteral("%1-%2-%3.png")
-                .arg(screen, state,
-                     scheme == QuendaTheme::Scheme::light ? QStringLiteral("light") : QStringLiteral("dark"));
-        written = picture(window).save(m_folder.filePath(name)) && written;
-    }
-    return written;
+ScreenCatalog::ScreenCatalog(QDir folder, QuendaTheme::Scheme scheme) : m_folder(std::move(folder)), m_scheme(scheme) {
+    QApplication::setPalette(QuendaTheme::palette(scheme));
+    // Widgets take the new palette from a posted event.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+}
+
+bool ScreenCatalog::capture(MainWindow& window, const QString& screen, const QString& state) const {
+    const QString appearance =
+        m_scheme == QuendaTheme::Scheme::light ? QStringLiteral("light") : QStringLiteral("dark");
+    return picture(window).save(m_folder.filePath(QStringLiteral("%1-%2-%3.png").arg(screen, state, appearance)));
 }

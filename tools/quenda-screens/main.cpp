@@ -25,7 +25,6 @@ namespace {
 void show(MainWindow& window) {
     window.resize(1240, 820);
     window.show();
-    QApplication::setActiveWindow(&window);
 }
 
 QDialog* openDialog() {
@@ -41,36 +40,25 @@ void closeDialog() {
     ScreenCatalog::settle();
 }
 
+// The review screen's keys are window shortcuts: they need the window active, which it stops being
+// offscreen once a dialog over it has closed.
 void press(MainWindow& window, Qt::Key key, AppModel& model) {
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fputs("the window did not become active: keys will not reach it\n", stderr);
     QTest::keyClick(&window, key);
     while (model.isWorking())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ScreenCatalog::settle();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Pictures show where transitions end.
-    qputenv("QUENDA_REDUCE_MOTION", "1");
-    QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fputs("uso: quenda-screens CARTELLA\n", stderr);
-        return 2;
-    }
-    QuendaApplication::setUp(application);
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+// Every picture of one appearance, each state built afresh in it: on an empty folder, on a folder that
+// cannot be opened, and on the sample library.
+bool renderCatalog(const QDir& folder, QuendaTheme::Scheme scheme) {
+    const ScreenCatalog catalog(folder, scheme);
     QTemporaryDir scratch;
-    if (!folder.mkpath(QStringLiteral(".")) || !scratch.isValid()) {
-        std::fprintf(stderr, "impossibile usare la cartella %s\n", argv[1]);
-        return 1;
-    }
-    ScreenCatalog catalog(folder);
     TestClock clock;
-    bool written = true;
-
+    bool written = scratch.isValid();
     {
         AppModel model(scratch.filePath(QStringLiteral("vuota")), clock);
         MainWindow window(model);
@@ -141,10 +129,31 @@ int main(int argc, char** argv) {
     capture(QStringLiteral("review"), QStringLiteral("complete"));
     root.select(NavigationItem::today());
     capture(QStringLiteral("today"), QStringLiteral("rest"));
+    return written;
+}
 
-    if (!written) {
-        std::fprintf(stderr, "impossibile scrivere le immagini in %s\n", argv[1]);
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Pictures show where transitions end.
+    qputenv("QUENDA_REDUCE_MOTION", "1");
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: quenda-screens OUTDIR\n", stderr);
+        return 2;
+    }
+    QuendaApplication::setUp(application);
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
+    for (const auto scheme : {QuendaTheme::Scheme::light, QuendaTheme::Scheme::dark})
+        if (!renderCatalog(folder, scheme)) {
+            std::fprintf(stderr, "cannot write the pictures into %s\n", argv[1]);
+            return 1;
+        }
     return 0;
 }
