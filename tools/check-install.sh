@@ -26,7 +26,7 @@ done
 
 desktop-file-validate "$share/applications/$id.desktop"
 appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml"
-update-mime-database "$share/mime"
+XDG_DATA_DIRS="$share" update-mime-database "$share/mime"
 grep -qx 'application/x-quenda-package:\*\.quenda' "$share/mime/globs" ||
   { echo "*.quenda is not typed as application/x-quenda-package" >&2; exit 1; }
 echo "installed files are complete and valid"
