@@ -4,14 +4,13 @@
 // The library file is written once per run into a temporary folder; the page cache is warm.
 
 #include "HeavyFolder.h"
+#include "QtBenchmarkMain.h"
 
 #include "app/services/AppModel.h"
 #include "tests/support/Futures.h"
 #include "tests/support/TestClock.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 
 namespace {
 
@@ -50,9 +49,5 @@ BENCHMARK(BM_RateOneCardEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(5)-
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -6,13 +6,14 @@
 // The process is driven through the automation plugin (tools/automation), offscreen.
 
 #include "HeavyFolder.h"
+#include "QtBenchmarkMain.h"
 
 #include "tests/support/QuendaProcess.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -58,9 +59,5 @@ BENCHMARK(BM_LibraryOpenHeavyLibrary)->UseManualTime()->Unit(benchmark::kMillise
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }
