@@ -1,7 +1,7 @@
 // Start-up of the real quenda binary, from launching the process to the window's first paint, on an
 // empty data folder and on the heavy library; and, on the heavy library, until the library has opened.
-// The window must paint while the library is still loading: an iteration whose first paint did not
-// show the loading state fails.
+// On the heavy library the window must paint while the library is still loading: an iteration whose
+// first paint did not show the loading state fails. (An empty library may open before the first paint.)
 //
 // The process is driven through the automation plugin (tools/automation), offscreen.
 
@@ -21,7 +21,7 @@ const QString kLoadingText = QStringLiteral("Apro la tua libreria…");
 
 enum class Until { firstPaint, libraryOpen };
 
-void startUp(benchmark::State& state, const QString& dataDirectory, Until until) {
+void startUp(benchmark::State& state, const QString& dataDirectory, Until until, bool whileLoading = true) {
     for (auto _ : state) {
         QTemporaryDir runtime;
         QElapsedTimer timer;
@@ -32,9 +32,12 @@ void startUp(benchmark::State& state, const QString& dataDirectory, Until until)
             quenda.command(QStringLiteral("gone ") + kLoadingText) != u"ok")
             state.SkipWithError("the library did not open");
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        if (painted != u"painted showing") {
-            state.SkipWithError(painted == u"painted" ? "the first paint did not show the loading state"
-                                                      : "the window never painted");
+        if (!painted.startsWith(u"painted")) {
+            state.SkipWithError("the window never painted");
+            break;
+        }
+        if (whileLoading && painted != u"painted showing") {
+            state.SkipWithError("the first paint did not show the loading state");
             break;
         }
     }
@@ -42,7 +45,7 @@ void startUp(benchmark::State& state, const QString& dataDirectory, Until until)
 
 void BM_FirstPaintEmptyFolder(benchmark::State& state) {
     QTemporaryDir empty;
-    startUp(state, empty.path(), Until::firstPaint);
+    startUp(state, empty.path(), Until::firstPaint, false);
 }
 BENCHMARK(BM_FirstPaintEmptyFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
