@@ -8,6 +8,7 @@
 #include "app/ui/QuendaTheme.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,14 +141,20 @@ DeckSelectionPopover::DeckSelectionPopover(const QList<Deck>& decks, const Uuid&
 
     m_search->setPlaceholderText(QStringLiteral("Cerca un mazzo…"));
     m_search->setAccessibleName(QStringLiteral("Cerca un mazzo"));
-    m_search->setClearButtonEnabled(true);
     m_search->setFont(Fonts::system(13));
     m_search->setMinimumHeight(32);
     const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
     m_search->addAction(Icons::icon(QStringLiteral("magnifyingglass"), QuendaTheme::muted(scheme), 14),
                         QLineEdit::LeadingPosition);
+    // Our own clear button, so that its picture and its Italian name match the rest.
+    QAction* clear = m_search->addAction(Icons::icon(QStringLiteral("xmark"), QuendaTheme::muted(scheme), 12),
+                                         QLineEdit::TrailingPosition);
+    clear->setText(QStringLiteral("Cancella la ricerca"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
     m_search->installEventFilter(this);
-    connect(m_search, &QLineEdit::textChanged, this, [this] {
+    connect(m_search, &QLineEdit::textChanged, this, [this, clear] {
+        clear->setVisible(!query().isEmpty());
         filter();
         setHighlightedID(m_filtered.isEmpty() ? std::nullopt : std::optional(m_filtered.first().id));
         m_scroll->verticalScrollBar()->setValue(0);

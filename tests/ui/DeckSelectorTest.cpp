@@ -28,25 +28,27 @@ protected:
     void SetUp() override {
         ensureApplication();
         decks = {deck("Storia dell’arte"), deck("Perché la fisica"), deck("Città europee"), deck("Chimica", "atom")};
-        selector.setDecks(decks);
-        selector.resize(360, 90);
-        selector.show();
+        selector = std::make_unique<QuendaDeckSelector>();
+        selector->setDecks(decks);
+        selector->resize(360, 90);
+        selector->show();
     }
     void TearDown() override {
-        if (selector.popover())
-            selector.popover()->close();
+        if (selector->popover())
+            selector->popover()->close();
+        selector.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     DeckSelectionPopover* open() {
-        selector.openPopover();
-        DeckSelectionPopover* popover = selector.popover();
+        selector->openPopover();
+        DeckSelectionPopover* popover = selector->popover();
         EXPECT_NE(popover, nullptr);
         return popover;
     }
 
     QList<Deck> decks;
-    QuendaDeckSelector selector;
+    std::unique_ptr<QuendaDeckSelector> selector; // made once the application exists
 };
 
 QStringList names(const QList<Deck>& decks) {
@@ -65,22 +67,22 @@ TEST_F(DeckSelectorTest, AQueryWithoutMatchesShowsTheMessageAndReturnDoesNothing
     QTest::keyClick(popover->searchField(), Qt::Key_Down);
     QTest::keyClick(popover->searchField(), Qt::Key_Return);
     EXPECT_TRUE(popover->isVisible());
-    EXPECT_TRUE(selector.selection().isNull());
+    EXPECT_TRUE(selector->selection().isNull());
 }
 
 TEST_F(DeckSelectorTest, AMatchIsHighlightedAndReturnChoosesItAndCloses) {
-    QSignalSpy chosen(&selector, &QuendaDeckSelector::selectionChanged);
+    QSignalSpy chosen(selector.get(), &QuendaDeckSelector::selectionChanged);
     DeckSelectionPopover* popover = open();
     QTest::keyClicks(popover->searchField(), "  CHIM ");
     EXPECT_FALSE(popover->isShowingNoMatch());
     EXPECT_EQ(names(popover->filteredDecks()), QStringList{"Chimica"});
     EXPECT_EQ(popover->highlightedID(), decks[3].id);
     QTest::keyClick(popover->searchField(), Qt::Key_Return);
-    EXPECT_EQ(selector.selection(), decks[3].id);
+    EXPECT_EQ(selector->selection(), decks[3].id);
     EXPECT_EQ(chosen.count(), 1);
     EXPECT_FALSE(popover->isVisible());
-    EXPECT_EQ(selector.popover(), nullptr);
-    EXPECT_EQ(ControlAccessibility::value(selector.field()), "Chimica");
+    EXPECT_EQ(selector->popover(), nullptr);
+    EXPECT_EQ(ControlAccessibility::value(selector->field()), "Chimica");
 }
 
 TEST_F(DeckSelectorTest, SearchIgnoresAccentsBothWays) {
@@ -121,7 +123,7 @@ TEST_F(DeckSelectorTest, ArrowsInTheSearchFieldStartFromTheEndsWhenNothingIsHigh
 }
 
 TEST_F(DeckSelectorTest, RowsTakeTheFocusWithTheHighlightAndAClickChooses) {
-    selector.setSelection(decks[1].id);
+    selector->setSelection(decks[1].id);
     DeckSelectionPopover* popover = open();
     EXPECT_EQ(popover->highlightedID(), decks[1].id) << "the popover opens on the selection";
 
@@ -139,25 +141,25 @@ TEST_F(DeckSelectorTest, RowsTakeTheFocusWithTheHighlightAndAClickChooses) {
 
     QTest::keyClick(selectedRow, Qt::Key_Down);
     QTest::mouseClick(popover->focusWidget(), Qt::LeftButton);
-    EXPECT_EQ(selector.selection(), decks[2].id);
+    EXPECT_EQ(selector->selection(), decks[2].id);
     EXPECT_FALSE(popover->isVisible());
 }
 
 TEST_F(DeckSelectorTest, TheFieldOpensWithTheDownArrowAndEscapeCloses) {
-    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(selector.field());
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(selector->field());
     EXPECT_EQ(field->role(), QAccessible::ComboBox);
     EXPECT_EQ(field->text(QAccessible::Name), "Mazzo");
     EXPECT_EQ(field->text(QAccessible::Value), "Nessun mazzo selezionato");
     EXPECT_EQ(field->text(QAccessible::Description), "Apre l’elenco dei mazzi. Puoi cercare per nome.");
 
-    QTest::keyClick(selector.field(), Qt::Key_Down);
-    ASSERT_NE(selector.popover(), nullptr);
-    QTest::keyClick(selector.popover()->searchField(), Qt::Key_Escape);
-    EXPECT_EQ(selector.popover(), nullptr);
+    QTest::keyClick(selector->field(), Qt::Key_Down);
+    ASSERT_NE(selector->popover(), nullptr);
+    QTest::keyClick(selector->popover()->searchField(), Qt::Key_Escape);
+    EXPECT_EQ(selector->popover(), nullptr);
 
-    selector.setEnabled(false);
-    selector.openPopover();
-    EXPECT_EQ(selector.popover(), nullptr);
+    selector->setEnabled(false);
+    selector->openPopover();
+    EXPECT_EQ(selector->popover(), nullptr);
 }
 
 } // namespace

@@ -313,6 +313,9 @@ QImage renderSheet(const QString& outDir, QuendaTheme::Scheme scheme) {
     for (const Pending& p : pending)
         if (p.state != State::focused)
             apply(p.widget, p.state);
+    // The window gives its first widget the focus when it opens; the normal states show none.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
     settle();
     QImage sheet = window.grab().toImage();
     // Only one widget holds the focus at a time: each focused cell is drawn over the sheet in turn.
