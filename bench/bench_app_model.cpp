@@ -3,9 +3,8 @@
 //
 // The library file is written once per run into a temporary folder; the page cache is warm.
 
-#include "HeavyFolder.h"
+#include "HeavyLibraryFolder.h"
 #include "QtBenchmarkMain.h"
-
 #include "app/services/AppModel.h"
 #include "tests/support/Futures.h"
 #include "tests/support/TestClock.h"
@@ -15,7 +14,7 @@
 namespace {
 
 void BM_AppModelStart(benchmark::State& state) {
-    HeavyFolder& folder = HeavyFolder::shared();
+    HeavyLibraryFolder& folder = HeavyLibraryFolder::shared();
     for (auto _ : state) {
         TestClock clock(folder.lastReview.addingSeconds(60));
         AppModel model(folder.root.path(), clock);
@@ -28,7 +27,7 @@ void BM_AppModelStart(benchmark::State& state) {
 BENCHMARK(BM_AppModelStart)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 void BM_RateOneCardEndToEnd(benchmark::State& state) {
-    HeavyFolder& folder = HeavyFolder::shared();
+    HeavyLibraryFolder& folder = HeavyLibraryFolder::shared();
     TestClock clock(folder.lastReview.addingSeconds(60));
     AppModel model(folder.root.path(), clock);
     waitFor(model.start());

@@ -5,7 +5,7 @@
 //
 // The process is driven through the automation plugin (tools/automation), offscreen.
 
-#include "HeavyFolder.h"
+#include "HeavyLibraryFolder.h"
 #include "QtBenchmarkMain.h"
 
 #include "tests/support/QuendaProcess.h"
@@ -50,12 +50,12 @@ void BM_FirstPaintEmptyFolder(benchmark::State& state) {
 BENCHMARK(BM_FirstPaintEmptyFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 void BM_FirstPaintHeavyLibrary(benchmark::State& state) {
-    startUp(state, HeavyFolder::shared().root.path(), Until::firstPaint);
+    startUp(state, HeavyLibraryFolder::shared().root.path(), Until::firstPaint);
 }
 BENCHMARK(BM_FirstPaintHeavyLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 void BM_LibraryOpenHeavyLibrary(benchmark::State& state) {
-    startUp(state, HeavyFolder::shared().root.path(), Until::libraryOpen);
+    startUp(state, HeavyLibraryFolder::shared().root.path(), Until::libraryOpen);
 }
 BENCHMARK(BM_LibraryOpenHeavyLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 

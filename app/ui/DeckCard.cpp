@@ -34,10 +34,11 @@ protected:
         painter.drawPath(path);
 
         const Deck& deck = m_card.deck();
-        DeckIcon::paint(painter, QRectF(padding, padding, 42, 42), deck.symbol, QuendaTheme::colorFromHex(deck.colorHex));
-        painter.drawPixmap(QPointF(width() - padding - 16, padding + 2),
-                           Icons::pixmap(QStringLiteral("arrow.up.right"), QuendaTheme::muted(scheme), 16,
-                                         devicePixelRatioF()));
+        DeckIcon::paint(painter, QRectF(padding, padding, 42, 42), deck.symbol,
+                        QuendaTheme::colorFromHex(deck.colorHex));
+        painter.drawPixmap(
+            QPointF(width() - padding - 16, padding + 2),
+            Icons::pixmap(QStringLiteral("arrow.up.right"), QuendaTheme::muted(scheme), 16, devicePixelRatioF()));
 
         const qreal textWidth = width() - 2 * padding;
         QFont nameFont = Fonts::system(15, QFont::DemiBold);

@@ -5,10 +5,10 @@
 #include "app/ui/EmptyState.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/IconButton.h"
-#include "app/ui/ThemedLabel.h"
 #include "app/ui/LibraryFigures.h"
 #include "app/ui/NoteList.h"
 #include "app/ui/QuendaButton.h"
+#include "app/ui/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -11,6 +11,7 @@ IconButton::IconButton(const QString& symbol, const QString& tooltip, int size, 
     setToolTip(tooltip);
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaints as the pointer enters and leaves
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(size, size);
 }
@@ -19,25 +20,13 @@ QSize IconButton::sizeHint() const {
     return QSize(m_size, m_size);
 }
 
-void IconButton::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void IconButton::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void IconButton::paintEvent(QPaintEvent*) {
     const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.5);
-    if ((m_hovered || hasFocus() || isDown()) && isEnabled()) {
+    if ((underMouse() || hasFocus() || isDown()) && isEnabled()) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         painter.fillPath(path, isDown() ? QuendaTheme::line(scheme) : QuendaTheme::soft(scheme));

@@ -4,10 +4,10 @@
 #include "app/ui/DeckGrid.h"
 #include "app/ui/EmptyState.h"
 #include "app/ui/Fonts.h"
-#include "app/ui/ThemedLabel.h"
 #include "app/ui/LibraryFigures.h"
 #include "app/ui/NoteList.h"
 #include "app/ui/QuendaButton.h"
+#include "app/ui/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,8 +27,10 @@ LibraryPage::LibraryPage(AppModel& model, QWidget* parent)
     top->setSpacing(20);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
-    texts->addWidget(new ThemedLabel(ThemedLabel::Tone::ink, Fonts::display(30), QStringLiteral("La tua libreria."), this));
-    texts->addWidget(new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(15), QStringLiteral("Ogni mazzo, un mondo da ricordare."), this));
+    texts->addWidget(
+        new ThemedLabel(ThemedLabel::Tone::ink, Fonts::display(30), QStringLiteral("La tua libreria."), this));
+    texts->addWidget(new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(15),
+                                     QStringLiteral("Ogni mazzo, un mondo da ricordare."), this));
     top->addLayout(texts, 1);
     m_newDeck->setSymbol(QStringLiteral("plus"));
     connect(m_newDeck, &QuendaButton::clicked, this, &LibraryPage::newDeckRequested);

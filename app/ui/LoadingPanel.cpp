@@ -17,7 +17,8 @@ LoadingPanel::LoadingPanel(QWidget* parent) : QWidget(parent) {
     busy->setAccessibleName(QStringLiteral("Apro la tua libreria…"));
     layout->addWidget(busy, 0, Qt::AlignHCenter);
     layout->addSpacing(12);
-    QLabel* text = new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(13), QStringLiteral("Apro la tua libreria…"), this);
+    QLabel* text =
+        new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(13), QStringLiteral("Apro la tua libreria…"), this);
     layout->addWidget(text, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 }

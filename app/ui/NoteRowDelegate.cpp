@@ -66,8 +66,8 @@ void NoteRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                       QFontMetrics(frontFont).elidedText(front, Qt::ElideRight, int(textWidth)));
     painter->setFont(detailFont);
     painter->setPen(QuendaTheme::muted(scheme));
-    painter->drawText(QRectF(textLeft, card.top() + 34, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(detailFont).elidedText(index.data(detailRole).toString(), Qt::ElideRight,
-                                                          int(textWidth)));
+    painter->drawText(
+        QRectF(textLeft, card.top() + 34, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(detailFont).elidedText(index.data(detailRole).toString(), Qt::ElideRight, int(textWidth)));
     painter->restore();
 }

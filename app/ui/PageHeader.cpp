@@ -33,8 +33,8 @@ PageHeader::PageHeader(AppModel& model, QWidget* parent)
     m_search->setFixedWidth(260);
     m_search->setMinimumHeight(34);
     m_newCard->setSymbol(QStringLiteral("plus"));
-    m_newCard->setToolTip(QStringLiteral("Nuova carta (%1)")
-                              .arg(QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText)));
+    m_newCard->setToolTip(
+        QStringLiteral("Nuova carta (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText)));
     layout->addWidget(m_title, 1);
     layout->addWidget(m_search);
     layout->addWidget(m_import);

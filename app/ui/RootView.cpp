@@ -106,7 +106,8 @@ QWidget* RootView::buildMain() {
     m_deck = new DeckPage(m_model);
     // The activity page attaches here later; until then its place stays empty.
     m_activity = new QWidget(m_pages);
-    for (QWidget* page : {static_cast<QWidget*>(m_today), static_cast<QWidget*>(m_library), static_cast<QWidget*>(m_deck)})
+    for (QWidget* page :
+         {static_cast<QWidget*>(m_today), static_cast<QWidget*>(m_library), static_cast<QWidget*>(m_deck)})
         m_pages->addWidget(scrolling(page, m_pages));
     m_pages->addWidget(m_activity);
     layout->addWidget(m_pages, 1);
@@ -132,7 +133,8 @@ void RootView::connectParts() {
     connect(m_deck, &DeckPage::newCardRequested, this, &RootView::newCard);
     for (NoteList* list : {m_library->noteList(), m_deck->noteList()}) {
         connect(list, &NoteList::openRequested, this, &RootView::editNote);
-        connect(list, &NoteList::pauseToggleRequested, this, [this](const Note& note) { m_model.toggleSuspended(note); });
+        connect(list, &NoteList::pauseToggleRequested, this,
+                [this](const Note& note) { m_model.toggleSuspended(note); });
         connect(list, &NoteList::deleteRequested, this, &RootView::requestDeleteNote);
     }
 

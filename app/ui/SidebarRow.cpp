@@ -21,6 +21,7 @@ SidebarRow::SidebarRow(const QString& symbol, const QString& title, QWidget* par
     setAccessibleName(title);
     setFont(Fonts::system(13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover); // repaints as the pointer enters and leaves
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -56,24 +57,12 @@ QSize SidebarRow::sizeHint() const {
     return QSize(180, rowHeight);
 }
 
-void SidebarRow::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void SidebarRow::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void SidebarRow::paintEvent(QPaintEvent*) {
     const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0, 1, 0, -1);
-    if (m_highlighted || m_hovered || hasFocus()) {
+    if (m_highlighted || underMouse() || hasFocus()) {
         QPainterPath path;
         path.addRoundedRect(area, 9, 9);
         QColor fill = m_highlighted ? QuendaTheme::soft(scheme) : QuendaTheme::line(scheme);

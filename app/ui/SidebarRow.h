@@ -28,13 +28,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QString m_symbol;
     std::optional<QColor> m_symbolColor;
     std::optional<qsizetype> m_badge;
     bool m_highlighted = false;
-    bool m_hovered = false;
 };

@@ -1,9 +1,9 @@
 #include "app/ui/StartupErrorPanel.h"
 
 #include "app/ui/Fonts.h"
-#include "app/ui/ThemedLabel.h"
 #include "app/ui/QuendaButton.h"
 #include "app/ui/SymbolLabel.h"
+#include "app/ui/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,11 +16,12 @@ StartupErrorPanel::StartupErrorPanel(QWidget* parent)
     layout->setContentsMargins(120, 48, 120, 48);
     layout->setSpacing(14);
     layout->addStretch(1);
-    layout->addWidget(new SymbolLabel(QStringLiteral("externaldrive.badge.exclamationmark"), 44,
-                                      SymbolLabel::Tint::muted, this),
-                      0, Qt::AlignHCenter);
+    layout->addWidget(
+        new SymbolLabel(QStringLiteral("externaldrive.badge.exclamationmark"), 44, SymbolLabel::Tint::muted, this), 0,
+        Qt::AlignHCenter);
     layout->addSpacing(6);
-    QLabel* title = new ThemedLabel(ThemedLabel::Tone::ink, Fonts::display(27), QStringLiteral("L’archivio non si è aperto"), this);
+    QLabel* title =
+        new ThemedLabel(ThemedLabel::Tone::ink, Fonts::display(27), QStringLiteral("L’archivio non si è aperto"), this);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     m_message->setAlignment(Qt::AlignCenter);

@@ -90,8 +90,9 @@ void Toast::paintEvent(QPaintEvent*) {
     capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     painter.fillPath(capsule, QuendaTheme::ink(scheme));
     const QColor foreground = QuendaTheme::background(scheme);
-    painter.drawPixmap(QPointF(18, (height() - symbolSize) / 2),
-                       Icons::pixmap(QStringLiteral("checkmark.circle.fill"), foreground, symbolSize, devicePixelRatioF()));
+    painter.drawPixmap(
+        QPointF(18, (height() - symbolSize) / 2),
+        Icons::pixmap(QStringLiteral("checkmark.circle.fill"), foreground, symbolSize, devicePixelRatioF()));
     painter.setPen(foreground);
     painter.setFont(font());
     painter.drawText(QRectF(18 + symbolSize + 8, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);

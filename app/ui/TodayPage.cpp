@@ -5,11 +5,11 @@
 #include "app/ui/DeckGrid.h"
 #include "app/ui/Eyebrow.h"
 #include "app/ui/Fonts.h"
-#include "app/ui/ThemedLabel.h"
 #include "app/ui/LibraryFigures.h"
 #include "app/ui/QuendaButton.h"
 #include "app/ui/SurfaceFrame.h"
 #include "app/ui/SymbolLabel.h"
+#include "app/ui/ThemedLabel.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -32,8 +32,7 @@ TodayPage::TodayPage(AppModel& model, QWidget* parent) : QWidget(parent), m_mode
     m_study = buildStudy();
     layout->addWidget(m_study);
     layout->addStretch(1);
-    connect(&m_model, &AppModel::isWorkingChanged, this,
-            [this] { m_exampleDeck->setEnabled(!m_model.isWorking()); });
+    connect(&m_model, &AppModel::isWorkingChanged, this, [this] { m_exampleDeck->setEnabled(!m_model.isWorking()); });
     refresh();
 }
 
@@ -91,7 +90,9 @@ QWidget* TodayPage::buildOnboarding() {
     auto* promise = new QHBoxLayout;
     promise->setSpacing(8);
     promise->addWidget(new SymbolLabel(QStringLiteral("externaldrive"), 15, SymbolLabel::Tint::muted, onboarding));
-    promise->addWidget(new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(12), QStringLiteral("Le tue carte restano qui. Puoi esportarle quando vuoi."), onboarding));
+    promise->addWidget(new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(12),
+                                       QStringLiteral("Le tue carte restano qui. Puoi esportarle quando vuoi."),
+                                       onboarding));
     promise->addStretch(1);
     layout->addLayout(promise);
     return onboarding;
@@ -150,11 +151,14 @@ QWidget* TodayPage::buildStudy() {
     layout->addSpacing(34);
 
     auto* section = new QHBoxLayout;
-    section->addWidget(new ThemedLabel(ThemedLabel::Tone::ink, Fonts::system(17, QFont::DemiBold), QStringLiteral("I tuoi mazzi"), study), 1);
+    section->addWidget(new ThemedLabel(ThemedLabel::Tone::ink, Fonts::system(17, QFont::DemiBold),
+                                       QStringLiteral("I tuoi mazzi"), study),
+                       1);
     m_seeAll = new QuendaButton(QuendaButton::Style::card, {}, study);
     auto* seeAllLayout = new QHBoxLayout(m_seeAll);
     seeAllLayout->setContentsMargins(4, 2, 4, 2);
-    QLabel* seeAllText = new ThemedLabel(ThemedLabel::Tone::ink, Fonts::system(13, QFont::Medium), QStringLiteral("Vedi tutti →"), m_seeAll);
+    QLabel* seeAllText = new ThemedLabel(ThemedLabel::Tone::ink, Fonts::system(13, QFont::Medium),
+                                         QStringLiteral("Vedi tutti →"), m_seeAll);
     seeAllText->setForegroundRole(QPalette::Link);
     seeAllLayout->addWidget(seeAllText);
     m_seeAll->setAccessibleName(QStringLiteral("Vedi tutti"));
@@ -195,8 +199,9 @@ void TodayPage::refresh() {
     m_date->setText(QLocale(QLocale::Italian, QLocale::Italy).toString(now.date(), QStringLiteral("dddd d MMMM")));
     m_title->setText(noNotes ? QStringLiteral("Fai spazio a ciò\nche vuoi ricordare.")
                              : QStringLiteral("Un’idea alla volta."));
-    m_subtitle->setText(noNotes ? QStringLiteral("Crea le tue flashcard. Quenda trova il momento\ngiusto per tornarci sopra.")
-                                : QStringLiteral("Un piccolo ripasso oggi. Qualcosa in più che resta domani."));
+    m_subtitle->setText(
+        noNotes ? QStringLiteral("Crea le tue flashcard. Quenda trova il momento\ngiusto per tornarci sopra.")
+                : QStringLiteral("Un piccolo ripasso oggi. Qualcosa in più che resta domani."));
     m_appIcon->setVisible(noNotes);
 
     const bool noDecks = library.decks.isEmpty();

@@ -2,8 +2,8 @@
 
 #include "app/ui/AppNotifications.h"
 #include "app/ui/DeckCard.h"
-#include "app/ui/DeckPage.h"
 #include "app/ui/DeckGrid.h"
+#include "app/ui/DeckPage.h"
 #include "app/ui/LibraryPage.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/NoteList.h"
@@ -63,9 +63,9 @@ TEST_F(NavigationTest, MenuCommandsCarryTheirShortcuts) {
         for (QAction* action : menu->menu()->actions())
             if (!action->isSeparator())
                 entries.append(action->text() + QLatin1Char('|') + action->shortcut().toString());
-    EXPECT_EQ(entries, QStringList({"Nuovo mazzo|Ctrl+Shift+N", "Nuova carta|Ctrl+N", "Importa…|Ctrl+Shift+I",
-                                    "Esporta backup…|", "Impostazioni…|Ctrl+,", "Esci|Ctrl+Q",
-                                    "Come funziona il ripasso|"}));
+    EXPECT_EQ(entries,
+              QStringList({"Nuovo mazzo|Ctrl+Shift+N", "Nuova carta|Ctrl+N", "Importa…|Ctrl+Shift+I",
+                           "Esporta backup…|", "Impostazioni…|Ctrl+,", "Esci|Ctrl+Q", "Come funziona il ripasso|"}));
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(window->rootView()->showingDeckEditor());
 }

@@ -34,7 +34,8 @@ TEST_F(PagesTest, TodayWelcomesAnEmptyLibraryAndKeepsTheWelcomeUntilTheFirstNote
     TodayPage* today = view->todayPage();
     EXPECT_EQ(today->dateText(), QStringLiteral("giovedì 11 dicembre"));
     EXPECT_EQ(today->title(), QStringLiteral("Fai spazio a ciò\nche vuoi ricordare."));
-    EXPECT_EQ(today->subtitle(), QStringLiteral("Crea le tue flashcard. Quenda trova il momento\ngiusto per tornarci sopra."));
+    EXPECT_EQ(today->subtitle(),
+              QStringLiteral("Crea le tue flashcard. Quenda trova il momento\ngiusto per tornarci sopra."));
     EXPECT_TRUE(today->showsBrandImage());
     EXPECT_TRUE(today->showsOnboarding());
 

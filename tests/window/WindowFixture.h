@@ -66,8 +66,8 @@ protected:
     bool act(QFuture<bool> action) { return waitFor(action).result(); }
 
     Deck addDeck(const QString& name = QStringLiteral("Storia"), const QString& subtitle = {}) {
-        const Deck deck{Uuid::createRandom(), name, subtitle, QStringLiteral("book"), QStringLiteral("4F5FE7"),
-                        clock.now(), clock.now()};
+        const Deck deck{Uuid::createRandom(),     name,        subtitle,   QStringLiteral("book"),
+                        QStringLiteral("4F5FE7"), clock.now(), clock.now()};
         EXPECT_TRUE(act(model.saveDeck(deck)));
         return deck;
     }

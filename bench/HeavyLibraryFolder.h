@@ -5,21 +5,21 @@
 
 #include <QTemporaryDir>
 
-/// A data folder holding the heavy library's database, written once per benchmark run into a temporary
-/// folder (images are not written).
-struct HeavyFolder {
+/// The heavy library written once per run into a temporary data folder, as the application finds it
+/// on disk. The page cache is warm after the first use.
+struct HeavyLibraryFolder {
     QTemporaryDir root;
     Instant lastReview;
 
-    HeavyFolder() {
+    HeavyLibraryFolder() {
         const LibrarySnapshot library = generateHeavyLibrary();
         lastReview = library.reviews.last().reviewedAt;
         SQLiteLibraryRepository repository(root.filePath(QStringLiteral("library.sqlite")));
         repository.importLibrary(library, true, Instant()).waitForFinished();
     }
 
-    static HeavyFolder& shared() {
-        static HeavyFolder folder;
+    static HeavyLibraryFolder& shared() {
+        static HeavyLibraryFolder folder;
         return folder;
     }
 };
