@@ -9,7 +9,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: deps configure build test run bench bench-heavy fuzz fuzz-build fuzz-smoke format format-check clean
+.PHONY: deps configure build test run check-install screens bench bench-heavy fuzz fuzz-build fuzz-smoke format format-check clean
 
 deps:
 	@bash tools/install-deps.sh $(BUILD)
@@ -34,6 +34,15 @@ bench-heavy: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quenda-heavy-data-folder quenda-cli
 	@rm -rf $(HEAVY_DIR)
 	@$(BUILD)/tools/heavy-library/quenda-heavy-data-folder $(HEAVY_DIR)
+
+# Installs into a scratch folder and validates what the desktop reads (CI runs it).
+check-install: build
+	@bash tools/check-install.sh $(BUILD)
+
+# The screen catalog: every screen and state in light and dark, as PNG files in $(SCREENS).
+SCREENS ?= $(BUILD)/screens
+screens: build
+	@$(BUILD)/tools/quenda-screens/quenda-screens $(SCREENS) && echo "pictures in $(SCREENS)"
 
 # Fuzzing: a separate clang build with the sanitizers. `make fuzz-smoke` runs each target for a minute;
 # `make fuzz FUZZ_SECONDS=3600` runs longer (FUZZ_TARGETS="fuzz_csv_reader" picks some).

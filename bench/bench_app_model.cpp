@@ -5,14 +5,14 @@
 // that QUENDA_BENCH_DATA_DIR names (see `make bench-heavy`), which saves generating it; the page cache
 // is warm. The rating benchmark times each rating and reports its median and 99th percentile.
 
-#include "app/services/AppModel.h"
 #include "HeavyLibraryFolder.h"
+#include "QtBenchmarkMain.h"
+#include "app/services/AppModel.h"
 #include "tests/support/Futures.h"
 #include "tests/support/TestClock.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -68,9 +68,5 @@ BENCHMARK(BM_RateOneCardEndToEnd)->Unit(benchmark::kMillisecond)->UseManualTime(
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQtBenchmarks(argc, argv);
 }

@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6
   libsqlite3-dev sqlite3 libsimdjson-dev libzip-dev zlib1g-dev libssl-dev libicu-dev libharfbuzz-dev
   libheif-dev libheif-examples libtiff-dev
+  # desktop integration: Italian texts of Qt's own dialogs, icon rendering, validation of installed files
+  qt6-translations-l10n librsvg2-bin desktop-file-utils appstream shared-mime-info
   # the icon set: checked after fetching (npm itself is added below when missing)
   openssl
   # fonts
