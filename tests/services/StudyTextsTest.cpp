@@ -21,3 +21,27 @@ TEST(StudyTextsTest, IntervalTexts) {
         EXPECT_EQ(StudyTexts::intervalText(now.addingSeconds(c.seconds), now), QString::fromUtf16(c.text)) << c.seconds;
     EXPECT_EQ(StudyTexts::intervalText(std::nullopt, now), QStringLiteral("\u2014"));
 }
+
+TEST(StudyTextsTest, RelativeDateTextsUseTheLargestElapsedCalendarUnit) {
+    const QTimeZone rome("Europe/Rome");
+    const Instant now = Instant::fromUnixSeconds(1765450800); // Thursday 11 December 2025, 12:00 in Rome
+    const struct {
+        double seconds;
+        const char16_t* text;
+    } cases[] = {
+        {30, u"tra 30 secondi"},
+        {2 * 3600 + 59, u"tra 2 ore"},
+        {13 * 3600, u"tra 13 ore"}, // 01:00 the next day: elapsed hours, not a calendar day
+        {86400, u"domani"},
+        {2 * 86400, u"dopodomani"},
+        {3 * 86400 + 3600, u"tra 3 giorni"},
+        {7 * 86400, u"settimana prossima"},
+        {20 * 86400, u"tra 2 settimane"},
+        {40 * 86400, u"mese prossimo"},
+        {400 * 86400, u"anno prossimo"},
+        {-86400, u"ieri"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StudyTexts::relativeDate(now.addingSeconds(c.seconds), now, rome), QString::fromUtf16(c.text))
+            << c.seconds;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+/// The alerts of the main window. Each opens window-modal over `window` without blocking, calls `done`
+/// once when it closes (by a button, Escape or the window manager) and then deletes itself.
+namespace Alerts {
+
+/// Asks to confirm a deletion: the bold `title`, the `message`, "Annulla" (the default, also Escape) and
+/// the destructive `action` in the platform's red. `done` learns whether the deletion was confirmed.
+QMessageBox* confirmDeletion(QWidget* window, const QString& title, const QString& message, const QString& action,
+                             std::function<void(bool confirmed)> done);
+
+/// Tells that an operation failed: "Non è stato possibile completare l’operazione", the `message` and "OK".
+QMessageBox* failure(QWidget* window, const QString& message, std::function<void()> done);
+
+} // namespace Alerts
