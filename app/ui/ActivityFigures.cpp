@@ -1,0 +1,82 @@
+#include "app/ui/ActivityFigures.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QDate dayOf(Instant instant, const QTimeZone& zone) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(instant.unixMilliseconds()), zone).date();
+}
+
+} // namespace
+
+namespace ActivityFigures {
+
+QList<ActivityDay> week(const QList<ReviewEvent>& reviews, Instant now, const QTimeZone& zone) {
+    const QDate today = dayOf(now, zone);
+    QList<ActivityDay> days;
+    for (int offset = -6; offset <= 0; ++offset) {
+        const QDate date = today.addDays(offset);
+        if (!date.isValid())
+            continue;
+        days.append({date, 0});
+    }
+    for (const ReviewEvent& review : reviews) {
+        const QDate date = dayOf(review.reviewedAt, zone);
+        auto day = std::find_if(days.begin(), days.end(), [&](const ActivityDay& d) { return d.date == date; });
+        if (day != days.end())
+            ++day->count;
+    }
+    return days;
+}
+
+qsizetype cardsEncountered(const LibrarySnapshot& library) {
+    return std::count_if(library.cards.cbegin(), library.cards.cend(),
+                         [](const Flashcard& card) { return card.memory.reps >= 1; });
+}
+
+QString rememberedText(const QList<ReviewEvent>& reviews) {
+    if (reviews.isEmpty())
+        return QStringLiteral("—");
+    const auto remembered = std::count_if(reviews.cbegin(), reviews.cend(), [](const ReviewEvent& review) {
+        return review.rating != ReviewRating::again;
+    });
+    // std::round rounds halves away from zero.
+    const auto percent = qint64(std::round(100.0 * double(remembered) / double(reviews.size())));
+    return QString::number(percent) + QLatin1Char('%');
+}
+
+qsizetype scaleMaximum(const QList<ActivityDay>& week) {
+    qsizetype maximum = 5;
+    for (const ActivityDay& day : week)
+        maximum = std::max(maximum, day.count);
+    return maximum;
+}
+
+QList<qsizetype> scaleMarks(qsizetype maximum) {
+    qsizetype step = 1;
+    for (qsizetype power = 1;; power *= 10) {
+        const auto fits = [&](qsizetype candidate) { return maximum / candidate <= 6; };
+        if (fits(power)) {
+            step = power;
+            break;
+        }
+        if (fits(2 * power)) {
+            step = 2 * power;
+            break;
+        }
+        if (fits(5 * power)) {
+            step = 5 * power;
+            break;
+        }
+    }
+    QList<qsizetype> marks;
+    for (qsizetype mark = 0; mark <= maximum; mark += step)
+        marks.append(mark);
+    return marks;
+}
+
+} // namespace ActivityFigures
