@@ -170,6 +170,7 @@ void SettingsView::buildBackups(QVBoxLayout* layout, QWidget* page) {
     folderLayout->setContentsMargins(0, 2, 0, 2);
     QLabel* folderLabel = new ThemedLabel(ThemedLabel::Tone::ink, Fonts::system(13, QFont::Medium), folderText, folder);
     folderLabel->setForegroundRole(QPalette::Link);
+    folderLabel->setWordWrap(false);
     folderLayout->addWidget(folderLabel);
     folder->setAccessibleName(folderText);
     connect(folder, &QuendaButton::clicked, this,
