@@ -4,37 +4,18 @@
 // The library file is written once per run into a temporary folder; the page cache is warm.
 
 #include "app/services/AppModel.h"
-#include "heavy-library/HeavyLibrary.h"
-#include "persistence/SQLiteLibraryRepository.h"
+#include "HeavyLibraryFolder.h"
 #include "tests/support/Futures.h"
 #include "tests/support/TestClock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 namespace {
 
-struct HeavyFolder {
-    QTemporaryDir root;
-    Instant lastReview;
-
-    HeavyFolder() {
-        const LibrarySnapshot library = generateHeavyLibrary();
-        lastReview = library.reviews.last().reviewedAt;
-        SQLiteLibraryRepository repository(root.filePath(QStringLiteral("library.sqlite")));
-        repository.importLibrary(library, true, Instant()).waitForFinished();
-    }
-};
-
-HeavyFolder& heavyFolder() {
-    static HeavyFolder folder;
-    return folder;
-}
-
 void BM_AppModelStart(benchmark::State& state) {
-    HeavyFolder& folder = heavyFolder();
+    HeavyLibraryFolder& folder = HeavyLibraryFolder::shared();
     for (auto _ : state) {
         TestClock clock(folder.lastReview.addingSeconds(60));
         AppModel model(folder.root.path(), clock);
@@ -47,7 +28,7 @@ void BM_AppModelStart(benchmark::State& state) {
 BENCHMARK(BM_AppModelStart)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 void BM_RateOneCardEndToEnd(benchmark::State& state) {
-    HeavyFolder& folder = heavyFolder();
+    HeavyLibraryFolder& folder = HeavyLibraryFolder::shared();
     TestClock clock(folder.lastReview.addingSeconds(60));
     AppModel model(folder.root.path(), clock);
     waitFor(model.start());

@@ -5,7 +5,9 @@
 #include "app/ui/QuendaTheme.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -45,7 +47,9 @@ CardContentView::CardContentView(QWidget* parent, DesktopServices& desktop) : QT
     transparent.setBrush(QPalette::Base, Qt::transparent);
     setPalette(transparent);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    setFocusPolicy(Qt::NoFocus);
+    // A click gives the keyboard to the text, for copying; the review keys still reach the screen, as
+    // read-only text takes none of them.
+    setFocusPolicy(Qt::ClickFocus);
     setOpenLinks(false);
     setOpenExternalLinks(false);
     document()->setDocumentMargin(0);
@@ -143,4 +147,15 @@ void CardContentView::resizeEvent(QResizeEvent* event) {
 void CardContentView::openLink(const QUrl& url) {
     if (const std::optional<QUrl> safe = RichTextCodec::safeLink(url.toString(QUrl::FullyEncoded)))
         m_desktop.openUrl(*safe);
+}
+
+void CardContentView::contextMenuEvent(QContextMenuEvent* event) {
+    // Qt's own menu would speak English; a read-only card only needs these two.
+    QMenu menu(this);
+    QAction* copyAction = menu.addAction(QStringLiteral("Copia"), this, &QTextEdit::copy);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(textCursor().hasSelection());
+    menu.addAction(QStringLiteral("Seleziona tutto"), this, &QTextEdit::selectAll)
+        ->setShortcut(QKeySequence::SelectAll);
+    menu.exec(event->globalPos());
 }

@@ -17,7 +17,8 @@
 /// more than half a point. Links are drawn in the theme's accent colour, underlined; a click opens a link
 /// through `DesktopServices` only when `RichTextCodec::safeLink` accepts it.
 ///
-/// Accessibility: the name "Contenuto della carta", the description the document's plain text.
+/// Accessibility: the name "Contenuto della carta", the description the document's plain text. Its
+/// context menu offers "Copia" and "Seleziona tutto".
 class CardContentView : public QTextBrowser {
     Q_OBJECT
 
@@ -44,6 +45,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void display(const RichTextDocument& document, const QString& mediaDirectory, double baseFontSize);

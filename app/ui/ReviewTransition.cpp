@@ -24,6 +24,9 @@ public:
         raise();
         show();
         target->installEventFilter(this);
+        // The first frame already shows the start: the animation reports its first value a frame later.
+        if (m_rise)
+            target->setContentsMargins(0, kRise, 0, 0);
         m_animation->setDuration(Motion::duration(220));
         m_animation->setEasingCurve(QEasingCurve::InOutQuad);
         m_animation->setStartValue(0.0);

@@ -69,7 +69,8 @@ public:
     /// The note editor on `note`.
     void editNote(const Note& note);
     // The deck and note editor sheets attach here later. Until they do, a request only records which
-    // editor the window would show and on what; nothing opens.
+    // editor the window would show and on what; nothing opens. The import preview attaches later too,
+    // to the model's pending import; until then a prepared import waits in the model.
     bool showingDeckEditor() const { return m_showingDeckEditor; }
     const std::optional<Deck>& editingDeck() const { return m_editingDeck; }
     bool showingNoteEditor() const { return m_showingNoteEditor; }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kWidth = 560;
+constexpr int kWidth = 620;
 
 // The key of a rating in a small rounded badge.
 class KeyBadge : public QWidget {
@@ -77,8 +77,12 @@ StudyHelpView::StudyHelpView(QWidget* parent) : QDialog(parent) {
         ratings->addWidget(new KeyBadge(QString::number(i + 1)), row, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(new ThemedLabel(ThemedLabel::Tone::ink, Fonts::system(13, QFont::DemiBold), title(rating)));
-        texts->addWidget(new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(12), explanation(rating)));
+        for (ThemedLabel* label :
+             {new ThemedLabel(ThemedLabel::Tone::ink, Fonts::system(13, QFont::DemiBold), title(rating)),
+              new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(12), explanation(rating))}) {
+            label->setWordWrap(false);
+            texts->addWidget(label);
+        }
         ratings->addLayout(texts, row, 1);
     }
     ratings->setColumnStretch(1, 1);
@@ -92,12 +96,15 @@ StudyHelpView::StudyHelpView(QWidget* parent) : QDialog(parent) {
     auto* footer = new QHBoxLayout;
     auto* keys = new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(11), footerText());
     keys->setObjectName(QStringLiteral("helpKeys"));
+    keys->setWordWrap(false);
     auto* done = new QuendaButton(QuendaButton::Style::primary, QStringLiteral("Ho capito"));
     done->setObjectName(QStringLiteral("helpDone"));
     connect(done, &QAbstractButton::clicked, this, &QDialog::accept);
     footer->addWidget(keys, 1);
     footer->addWidget(done);
     column->addLayout(footer);
+    // A dialog sizes itself without asking its wrapped paragraphs how tall they are at its width.
+    setFixedHeight(column->totalHeightForWidth(kWidth));
 }
 
 void StudyHelpView::keyPressEvent(QKeyEvent* event) {

@@ -22,24 +22,26 @@ TEST(StudyTextsTest, IntervalTexts) {
     EXPECT_EQ(StudyTexts::intervalText(std::nullopt, now), QStringLiteral("\u2014"));
 }
 
-TEST(StudyTextsTest, RelativeDateTextsUseTheLargestElapsedCalendarUnit) {
+TEST(StudyTextsTest, RelativeDatesNameTheLargestCalendarUnit) {
     const QTimeZone rome("Europe/Rome");
     const Instant now = Instant::fromUnixSeconds(1765450800); // Thursday 11 December 2025, 12:00 in Rome
+    const double hour = 3600, day = 86400;
     const struct {
         double seconds;
         const char16_t* text;
     } cases[] = {
+        {0, u"ora"},
         {30, u"tra 30 secondi"},
-        {2 * 3600 + 59, u"tra 2 ore"},
-        {13 * 3600, u"tra 13 ore"}, // 01:00 the next day: elapsed hours, not a calendar day
-        {86400, u"domani"},
-        {2 * 86400, u"dopodomani"},
-        {3 * 86400 + 3600, u"tra 3 giorni"},
-        {7 * 86400, u"settimana prossima"},
-        {20 * 86400, u"tra 2 settimane"},
-        {40 * 86400, u"mese prossimo"},
-        {400 * 86400, u"anno prossimo"},
-        {-86400, u"ieri"},
+        {10 * 60, u"tra 10 minuti"},
+        {23 * hour, u"tra 23 ore"}, // tomorrow by the calendar, but not a whole day away
+        {day + hour, u"domani"},
+        {2 * day, u"dopodomani"},
+        {3 * day, u"tra 3 giorni"},
+        {8 * day, u"settimana prossima"},
+        {21 * day, u"tra 3 settimane"},
+        {40 * day, u"mese prossimo"},
+        {400 * day, u"anno prossimo"},
+        {-day, u"ieri"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StudyTexts::relativeDate(now.addingSeconds(c.seconds), now, rome), QString::fromUtf16(c.text))

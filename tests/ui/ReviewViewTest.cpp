@@ -83,7 +83,9 @@ protected:
     }
 
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(view.get(), key, modifiers);
+        // Keys go where the user's would: to the focused widget.
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : view.get(), key, modifiers);
         settle();
     }
     // Lets a rating or undo run to its end and the screen take the model's answer.
@@ -132,6 +134,9 @@ TEST_F(ReviewViewTest, StudiesACardWithTheKeyboardToTheEnd) {
     EXPECT_TRUE(model.activeReviews().isEmpty()) << "no rating before the answer is shown";
     EXPECT_EQ(cardText(), QStringLiteral("Capitale del Giappone"));
 
+    // Clicking into the text (to copy from it) leaves the keys to the screen.
+    QTest::mouseClick(view->findChild<CardContentView*>()->viewport(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), view->findChild<CardContentView*>());
     press(Qt::Key_Space);
     EXPECT_EQ(cardText(), QStringLiteral("Tokyo"));
     EXPECT_EQ(text("reviewSideLabel"), QStringLiteral("Risposta"));
@@ -147,6 +152,26 @@ TEST_F(ReviewViewTest, StudiesACardWithTheKeyboardToTheEnd) {
     EXPECT_EQ(text("completionNextReview"), QStringLiteral("Il prossimo ripasso è previsto tra 10 minuti."));
     EXPECT_EQ(progress(), 1);
     EXPECT_TRUE(button("completionUndo")->isVisible());
+}
+
+TEST_F(ReviewViewTest, ShowsAClozeHintOnlyBeforeTheAnswer) {
+    const Deck deck = addDeck();
+    const Note note{.id = Uuid::createRandom(),
+                    .deckID = deck.id,
+                    .kind = NoteKind::cloze,
+                    .front = QStringLiteral("{{c1::Tokyo::città}} è la capitale del Giappone"),
+                    .createdAt = clock.now(),
+                    .updatedAt = clock.now()};
+    ASSERT_TRUE(act(model.saveNote(note)));
+    open();
+    EXPECT_EQ(cardText(), QStringLiteral("[città] è la capitale del Giappone"));
+    EXPECT_TRUE(view->findChild<QLabel*>("reviewHint")->isVisible());
+    EXPECT_EQ(text("reviewHint"), QStringLiteral("città"));
+    EXPECT_FALSE(view->findChild<QLabel*>("reviewTags")->isVisible()) << "a note without tags";
+
+    press(Qt::Key_Space);
+    EXPECT_EQ(cardText(), QStringLiteral("Tokyo è la capitale del Giappone"));
+    EXPECT_FALSE(view->findChild<QLabel*>("reviewHint")->isVisible());
 }
 
 TEST_F(ReviewViewTest, CountsEachRatingOnTheCardPanel) {
@@ -233,7 +258,7 @@ TEST_F(ReviewViewTest, PreviewsTheIntervalOfEachRating) {
     EXPECT_EQ(rating(1)->toolTip(), QStringLiteral("Non ricordavo la risposta"));
 }
 
-TEST_F(ReviewViewTest, ACardTheSchedulerRefusesShowsDashes) {
+TEST_F(ReviewViewTest, ACardTheSchedulerRefusesShowsDashesAndStaysPut) {
     openOnOneCard();
     rate(Qt::Key_1);
     const Instant reviewed = clock.now();
@@ -246,6 +271,12 @@ TEST_F(ReviewViewTest, ACardTheSchedulerRefusesShowsDashes) {
     for (int key = 1; key <= 4; ++key)
         EXPECT_EQ(rating(key)->detail(), QStringLiteral("\u2014"));
     EXPECT_EQ(rating(2)->accessibleName(), QStringLiteral("Difficile. Corretta, con molto sforzo. Prossimo ripasso "));
+
+    press(Qt::Key_3);
+    EXPECT_TRUE(model.errorMessage().has_value()) << "the main window tells why";
+    EXPECT_EQ(cardText(), QStringLiteral("Tokyo")) << "the answer stays on screen";
+    EXPECT_EQ(text("reviewCounter"), QStringLiteral("1 completata"));
+    EXPECT_EQ(model.activeReviews().size(), 1);
 }
 
 TEST_F(ReviewViewTest, NamesTheReviewAfterItsDeck) {
