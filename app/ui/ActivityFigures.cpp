@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -18,17 +19,23 @@ namespace ActivityFigures {
 QList<ActivityDay> week(const QList<ReviewEvent>& reviews, Instant now, const QTimeZone& zone) {
     const QDate today = dayOf(now, zone);
     QList<ActivityDay> days;
-    for (int offset = -6; offset <= 0; ++offset) {
+    QList<Instant> starts; // the start of each day, then the end of today
+    for (int offset = -6; offset <= 1; ++offset) {
         const QDate date = today.addDays(offset);
         if (!date.isValid())
             continue;
-        days.append({date, 0});
+        starts.append(Instant::fromUnixMilliseconds(double(date.startOfDay(zone).toMSecsSinceEpoch())));
+        if (offset <= 0)
+            days.append({date, 0});
     }
+    if (starts.size() != days.size() + 1)
+        starts.append(Instant::fromReferenceSeconds(std::numeric_limits<double>::infinity()));
+    // Comparing instants with the day boundaries keeps a long history cheap: no review is converted to a date.
     for (const ReviewEvent& review : reviews) {
-        const QDate date = dayOf(review.reviewedAt, zone);
-        auto day = std::find_if(days.begin(), days.end(), [&](const ActivityDay& d) { return d.date == date; });
-        if (day != days.end())
-            ++day->count;
+        if (review.reviewedAt < starts.first() || review.reviewedAt >= starts.last())
+            continue;
+        const auto next = std::upper_bound(starts.cbegin(), starts.cend(), review.reviewedAt);
+        ++days[next - starts.cbegin() - 1].count;
     }
     return days;
 }

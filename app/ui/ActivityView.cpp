@@ -40,8 +40,13 @@ ActivityView::ActivityView(AppModel& model, QWidget* parent) : QWidget(parent), 
     m_emptyCard = buildEmptyCard();
     layout->addWidget(m_emptyCard);
     layout->addStretch(1);
-    connect(&m_model, &AppModel::libraryChanged, this, &ActivityView::refresh);
-    connect(&m_model, &AppModel::currentDateChanged, this, &ActivityView::refresh);
+    // Hidden, the page waits for its next showing: a long history then costs nothing during reviews.
+    const auto refreshIfShown = [this] {
+        if (isVisible())
+            refresh();
+    };
+    connect(&m_model, &AppModel::libraryChanged, this, refreshIfShown);
+    connect(&m_model, &AppModel::currentDateChanged, this, refreshIfShown);
     refresh();
 }
 
@@ -118,6 +123,11 @@ QString ActivityView::tileValue(const QString& title) const {
     if (title == rememberedTitle)
         return m_remembered->text();
     return {};
+}
+
+void ActivityView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
 }
 
 QString ActivityView::weekTotal() const {

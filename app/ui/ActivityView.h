@@ -11,7 +11,8 @@ class WeekChart;
 /// seven days, and, while no review stands, the card inviting a first review below it.
 ///
 /// It holds no state of its own: it redraws from the model whenever the library or the current date
-/// changes, so the week rolls over at midnight and the figures follow every review, undo and import.
+/// changes while it is shown, and on each showing, so the week rolls over at midnight and the figures
+/// follow every review, undo and import.
 class ActivityView : public QWidget {
     Q_OBJECT
 
@@ -28,6 +29,9 @@ public:
     QWidget* emptyCard() const { return m_emptyCard; }
 
     void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildHeader();

@@ -115,11 +115,15 @@ TEST_F(ActivityViewTest, ChartScaleStretchesToTheBusiestDay) {
     EXPECT_NEAR(chart.barRect(4).center().x(), chart.plotRect().left() + 4.5 * dayWidth, 1e-9);
 }
 
-TEST_F(ActivityViewTest, TheActivityPageOfTheWindowIsThisView) {
+// Hidden behind another page, the activity page catches up when it is shown.
+TEST_F(ActivityViewTest, TheWindowsActivityPageShowsReviewsMadeWhileItWasHidden) {
     auto root = openView();
+    const Note note = addNote(addDeck());
+    rate(note, ReviewRating::good, rome(11, 12, 0));
     root->select(NavigationItem::activity());
-    ASSERT_TRUE(root->activityPage());
-    EXPECT_TRUE(root->activityPage()->isVisible());
+    ASSERT_TRUE(root->activityPage()->isVisible());
+    EXPECT_EQ(root->activityPage()->tileValue("Ripassi totali"), "1");
+    EXPECT_EQ(root->activityPage()->weekTotal(), "1 ripassi");
 }
 
 } // namespace
