@@ -32,7 +32,7 @@ QList<ActivityDay> week(const QList<ReviewEvent>& reviews, Instant now, const QT
         starts.append(Instant::fromReferenceSeconds(std::numeric_limits<double>::infinity()));
     // Comparing instants with the day boundaries keeps a long history cheap: no review is converted to a date.
     for (const ReviewEvent& review : reviews) {
-        if (review.reviewedAt < starts.first() || review.reviewedAt >= starts.last())
+        if (review.undoneAt || review.reviewedAt < starts.first() || review.reviewedAt >= starts.last())
             continue;
         const auto next = std::upper_bound(starts.cbegin(), starts.cend(), review.reviewedAt);
         ++days[next - starts.cbegin() - 1].count;
@@ -45,14 +45,19 @@ qsizetype cardsEncountered(const LibrarySnapshot& library) {
                          [](const Flashcard& card) { return card.memory.reps >= 1; });
 }
 
+qsizetype standingCount(const QList<ReviewEvent>& reviews) {
+    return std::count_if(reviews.cbegin(), reviews.cend(), [](const ReviewEvent& review) { return !review.undoneAt; });
+}
+
 QString rememberedText(const QList<ReviewEvent>& reviews) {
-    if (reviews.isEmpty())
+    const qsizetype standing = standingCount(reviews);
+    if (standing == 0)
         return QStringLiteral("—");
     const auto remembered = std::count_if(reviews.cbegin(), reviews.cend(), [](const ReviewEvent& review) {
-        return review.rating != ReviewRating::again;
+        return !review.undoneAt && review.rating != ReviewRating::again;
     });
     // std::round rounds halves away from zero.
-    const auto percent = qint64(std::round(100.0 * double(remembered) / double(reviews.size())));
+    const auto percent = qint64(std::round(100.0 * double(remembered) / double(standing)));
     return QString::number(percent) + QLatin1Char('%');
 }
 

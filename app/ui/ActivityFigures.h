@@ -16,17 +16,21 @@ struct ActivityDay {
     friend bool operator==(const ActivityDay&, const ActivityDay&) = default;
 };
 
-/// The figures of the activity page, computed from the standing reviews and the library.
+/// The figures of the activity page, computed from the library. They take the library's reviews as they
+/// are and count only the standing ones (not undone), so a long history is never copied.
 namespace ActivityFigures {
 
 /// The seven calendar days ending with the day of `now` in `zone`, oldest first, each with the number of
-/// `reviews` made on it; a day the calendar cannot form is left out.
+/// standing `reviews` made on it; a day the calendar cannot form is left out.
 QList<ActivityDay> week(const QList<ReviewEvent>& reviews, Instant now, const QTimeZone& zone);
 
 /// Cards studied at least once, suspended ones included.
 qsizetype cardsEncountered(const LibrarySnapshot& library);
 
-/// The share of `reviews` not rated again, as a whole percentage ("83%"), or "—" without reviews.
+/// The reviews not undone.
+qsizetype standingCount(const QList<ReviewEvent>& reviews);
+
+/// The share of standing `reviews` not rated again, as a whole percentage ("83%"), or "—" without reviews.
 QString rememberedText(const QList<ReviewEvent>& reviews);
 
 /// The top of the chart's scale: the largest day count, and never less than 5 so a quiet week keeps a

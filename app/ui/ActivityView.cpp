@@ -135,8 +135,9 @@ QString ActivityView::weekTotal() const {
 }
 
 void ActivityView::refresh() {
-    const QList<ReviewEvent> reviews = m_model.activeReviews();
-    m_totalReviews->setText(grouped(reviews.size()));
+    const QList<ReviewEvent>& reviews = m_model.library().reviews;
+    const qsizetype standing = ActivityFigures::standingCount(reviews);
+    m_totalReviews->setText(grouped(standing));
     m_cardsEncountered->setText(grouped(ActivityFigures::cardsEncountered(m_model.library())));
     m_remembered->setText(ActivityFigures::rememberedText(reviews));
     const QList<ActivityDay> week = ActivityFigures::week(reviews, m_model.currentDate(), m_model.clock().timeZone());
@@ -145,5 +146,5 @@ void ActivityView::refresh() {
         total += day.count;
     m_weekTotal->setText(QStringLiteral("%1 ripassi").arg(total));
     m_chart->setDays(week);
-    m_emptyCard->setVisible(reviews.isEmpty());
+    m_emptyCard->setVisible(standing == 0);
 }

@@ -87,6 +87,10 @@ TEST_F(ActivityViewTest, RememberedShareRoundsHalvesUp) {
     };
     using enum ReviewRating;
     EXPECT_EQ(ActivityFigures::rememberedText(reviews({again, good})), "50%");
+    QList<ReviewEvent> withUndone = reviews({again, good});
+    withUndone.append(ReviewEvent{.rating = good, .undoneAt = Instant::fromUnixSeconds(0)});
+    EXPECT_EQ(ActivityFigures::rememberedText(withUndone), "50%");
+    EXPECT_EQ(ActivityFigures::rememberedText(reviews({})), "—");
     EXPECT_EQ(ActivityFigures::rememberedText(reviews({again, easy, hard})), "67%");
     EXPECT_EQ(ActivityFigures::rememberedText(reviews({again, again, again, good, good, good, good, good})), "63%");
 }
