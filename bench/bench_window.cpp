@@ -3,6 +3,7 @@
 
 #include "HeavyLibraryFolder.h"
 #include "app/services/AppModel.h"
+#include "app/ui/ActivityView.h"
 #include "app/ui/DeckPage.h"
 #include "app/ui/LibraryPage.h"
 #include "app/ui/NoteList.h"
@@ -75,6 +76,16 @@ void BM_DeckPageRefresh(benchmark::State& state) {
     state.counters["rows"] = double(heavy.view.deckPage()->noteList()->count());
 }
 BENCHMARK(BM_DeckPageRefresh)->Unit(benchmark::kMillisecond);
+
+// The activity page over the whole review history: the tiles and the week from every standing review.
+void BM_ActivityPageRefresh(benchmark::State& state) {
+    HeavyWindow& heavy = window();
+    heavy.view.select(NavigationItem::activity());
+    for (auto _ : state)
+        heavy.view.activityPage()->refresh();
+    state.counters["reviews"] = double(heavy.model.library().reviews.size());
+}
+BENCHMARK(BM_ActivityPageRefresh)->Unit(benchmark::kMillisecond);
 
 // A deck page's rows painted once: only the rows in view cost anything.
 void BM_DeckPagePaint(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include "app/services/AppModel.h"
 #include "app/services/DesktopServices.h"
+#include "app/ui/ActivityView.h"
 #include "app/ui/Alerts.h"
 #include "app/ui/AppNotifications.h"
 #include "app/ui/DeckPage.h"
@@ -104,12 +105,10 @@ QWidget* RootView::buildMain() {
     m_today = new TodayPage(m_model);
     m_library = new LibraryPage(m_model);
     m_deck = new DeckPage(m_model);
-    // The activity page attaches here later; until then its place stays empty.
-    m_activity = new QWidget(m_pages);
-    for (QWidget* page :
-         {static_cast<QWidget*>(m_today), static_cast<QWidget*>(m_library), static_cast<QWidget*>(m_deck)})
+    m_activity = new ActivityView(m_model);
+    for (QWidget* page : {static_cast<QWidget*>(m_today), static_cast<QWidget*>(m_library),
+                          static_cast<QWidget*>(m_deck), static_cast<QWidget*>(m_activity)})
         m_pages->addWidget(scrolling(page, m_pages));
-    m_pages->addWidget(m_activity);
     layout->addWidget(m_pages, 1);
     return m_main;
 }

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class ActivityView;
 class AppModel;
 class DeckPage;
 class DesktopServices;
@@ -94,6 +95,7 @@ public:
     TodayPage* todayPage() const { return m_today; }
     LibraryPage* libraryPage() const { return m_library; }
     DeckPage* deckPage() const { return m_deck; }
+    ActivityView* activityPage() const { return m_activity; }
     StartupErrorPanel* startupErrorPanel() const { return m_startupError; }
     Toast* toast() const { return m_toast; }
     /// The review screen while it is shown.
@@ -147,6 +149,6 @@ private:
     TodayPage* m_today = nullptr;
     LibraryPage* m_library = nullptr;
     DeckPage* m_deck = nullptr;
-    QWidget* m_activity = nullptr;
+    ActivityView* m_activity = nullptr;
     Toast* m_toast = nullptr;
 };

@@ -33,6 +33,9 @@ void SymbolLabel::redraw() {
     case Tint::background:
         color = QuendaTheme::background(scheme);
         break;
+    case Tint::green:
+        color = QuendaTheme::green(scheme);
+        break;
     }
     setPixmap(Icons::pixmap(m_symbol, color, m_size, devicePixelRatioF()));
 }

@@ -8,7 +8,7 @@ class SymbolLabel : public QLabel {
 
 public:
     /// Which theme colour tints the symbol.
-    enum class Tint { accent, muted, ink, background };
+    enum class Tint { accent, muted, ink, background, green };
 
     SymbolLabel(const QString& symbol, qreal size, Tint tint, QWidget* parent = nullptr);
 
