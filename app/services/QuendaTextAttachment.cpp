@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextDocument>
 
@@ -37,12 +38,15 @@ public:
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
             painter->drawImage(frame, picture);
         } else {
+            // Twelve logical pixels on one line: a point-sized font wraps the text out of its 18-pixel band.
             QFont font = QGuiApplication::font();
-            font.setPointSizeF(12);
+            font.setPixelSize(12);
             painter->setFont(font);
             painter->setPen(format.colorProperty(RichTextProperty::attachmentPlaceholderColor));
-            painter->drawText(frame.adjusted(8, 11, -8, -11), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                              format.stringProperty(RichTextProperty::attachmentPlaceholder));
+            const QRectF band = frame.adjusted(8, 11, -8, -11);
+            const QString text = QFontMetricsF(font).elidedText(
+                format.stringProperty(RichTextProperty::attachmentPlaceholder), Qt::ElideRight, band.width());
+            painter->drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         }
         painter->restore();
     }

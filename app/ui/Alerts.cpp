@@ -1,5 +1,6 @@
 #include "app/ui/Alerts.h"
 
+#include "app/ui/Fonts.h"
 #include "app/ui/QuendaTheme.h"
 
 #include <QMessageBox>
@@ -12,6 +13,8 @@ QMessageBox* alert(QWidget* window, const QString& title, const QString& message
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::NoIcon);
+    // The body text of every other screen; the style's default is too small for a question that matters.
+    box->setFont(Fonts::system(13));
     box->setWindowTitle(title);
     box->setTextFormat(Qt::RichText);
     box->setText(QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()));

@@ -2,7 +2,6 @@
 
 #include "app/ui/DesktopPortal.h"
 
-#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtGlobal>
@@ -11,18 +10,12 @@ namespace Motion {
 
 namespace {
 
+// GNOME's setting as the desktop portal relays it. No process is spawned for it: this runs on the way to
+// the first paint.
 bool gnomeAnimationsOff() {
-    const QString schema = QStringLiteral("org.gnome.desktop.interface");
-    const QString key = QStringLiteral("enable-animations");
-    if (auto enabled = DesktopPortal::instance().read(schema, key))
-        return !enabled->toBool();
-    if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty())
-        return false;
-    QProcess gsettings;
-    gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key});
-    // A missing schema or a stuck process counts as "animations on".
-    return gsettings.waitForFinished(500) && gsettings.exitCode() == 0 &&
-           gsettings.readAllStandardOutput().trimmed() == "false";
+    const auto enabled = DesktopPortal::instance().read(QStringLiteral("org.gnome.desktop.interface"),
+                                                        QStringLiteral("enable-animations"));
+    return enabled && !enabled->toBool();
 }
 
 bool kdeAnimationsOff() {

@@ -2,6 +2,7 @@
 
 #include "app/ui/Fonts.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/SettingsView.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -17,6 +18,7 @@ const QString kGeometryKey = QStringLiteral("mainWindow/geometry");
 void QuendaApplication::setUp(QApplication& application) {
     QCoreApplication::setOrganizationName(QStringLiteral("Quenda"));
     QCoreApplication::setApplicationName(QStringLiteral("Quenda"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUENDA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("app.quenda.Quenda"));
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     // Qt's own texts (standard buttons, file dialogs, key names in shortcut hints) in Italian too.
@@ -31,6 +33,11 @@ QuendaApplication::QuendaApplication(const QString& dataDirectory, Clock& clock,
     : QObject(parent), m_model(dataDirectory, clock), m_window(std::make_unique<MainWindow>(m_model)),
       m_dialogs(m_window.get()) {
     m_model.setFileDialogs(&m_dialogs);
+    connect(m_window.get(), &MainWindow::settingsRequested, this, [this] {
+        if (!m_settings)
+            m_settings = std::make_unique<SettingsView>(m_model, m_appearance);
+        m_settings->present();
+    });
     for (auto change : {&AppModel::isLoadingChanged, &AppModel::isWorkingChanged, &AppModel::pendingImportChanged})
         connect(&m_model, change, this, &QuendaApplication::openWaitingFile);
 }

@@ -13,6 +13,7 @@
 
 class QApplication;
 class MainWindow;
+class SettingsView;
 
 /// The desktop application around the one AppModel of a data folder: it applies the stored appearance,
 /// shows the main window at once (the window opens the library behind its loading state) where it was
@@ -47,4 +48,6 @@ private:
     std::unique_ptr<MainWindow> m_window;
     QtFileDialogs m_dialogs;
     QList<QUrl> m_waitingFiles;
+    // The one settings window, made when first asked for and raised when asked again.
+    std::unique_ptr<SettingsView> m_settings;
 };
