@@ -478,7 +478,10 @@ Task<void> AppModel::writeAutomaticBackup(quint64 revision, CancellationToken to
                 m_backupSource =
                     std::make_unique<SQLiteLibraryRepository>(QDir(m_rootDirectory).filePath("library.sqlite"),
                                                               SQLiteOpenOptions{.readOnly = true, .background = true});
-            snapshot = co_await on(this, m_backupSource->load());
+            // Moved out of the future: copying a heavy library here would stall the interface for as long.
+            QFuture<LibrarySnapshot> loading = m_backupSource->load();
+            co_await on(this, QFuture<void>(loading));
+            snapshot = loading.takeResult();
         }
         QFuture<std::optional<Instant>> writing = m_backupService.writeAutomatic(
             *std::exchange(snapshot, std::nullopt), revision, m_clock.now(), m_clock.timeZone(), token);
