@@ -3,8 +3,8 @@
 #include "app/services/RichTextProperties.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTextDocument>
 
