@@ -230,7 +230,7 @@ template <typename T> QList<T> all(const char* table, const char* order, SQLiteC
     const std::optional<QByteArray> rowCount = db.blob(std::string("SELECT count(*) FROM ") + table);
     const qsizetype capacity = qsizetype(rowCount.value_or("0").toLongLong());
     // Headroom for a long session's additions: the first append to a full list would move all of it.
-    records.reserve(capacity + capacity / 16 + 64);
+    records.reserve(capacity + capacity / 16 + 8);
     adviseHugePages(records.data(), records.capacity() * qsizetype(sizeof(T)));
     SQLiteStatement statement = db.prepare(std::string("SELECT payload FROM ") + table + " ORDER BY " + order);
     constexpr qsizetype kParallelFrom = 50'000;
