@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages Quenda needs to build, test, benchmark and fuzz, and fetches the icon
 # set into the build folder BUILD (default "build"; configuring fetches it too when missing).
 # Idempotent: packages already present are not touched and apt is not called at all.
-# `install-deps.sh --tex` also installs TeX, which only tools/tex-reference needs (CI does not).
+# Options (CI needs neither): `--tex` also installs TeX, which only tools/tex-reference needs; `--xvfb`
+# also installs a virtual X server and a screenshot tool, to look at the real window as a user sees it.
 set -euo pipefail
 
 packages=(
@@ -21,9 +22,14 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev zip unzip
 )
-if [ "${1:-}" = "--tex" ]; then
-  packages+=(texlive-latex-base texlive-latex-recommended texlive-fonts-recommended lmodern dvipng)
-fi
+build=build
+for argument in "$@"; do
+  case "$argument" in
+    --tex) packages+=(texlive-latex-base texlive-latex-recommended texlive-fonts-recommended lmodern dvipng) ;;
+    --xvfb) packages+=(xvfb xauth imagemagick) ;;
+    *) build="$argument" ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -41,4 +47,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-bash "$(dirname "$0")/fetch-icons.sh" "${1:-build}/icon-set" >/dev/null
+bash "$(dirname "$0")/fetch-icons.sh" "$build/icon-set" >/dev/null

@@ -90,10 +90,11 @@ QWidget* TodayPage::buildOnboarding() {
     auto* promise = new QHBoxLayout;
     promise->setSpacing(8);
     promise->addWidget(new SymbolLabel(QStringLiteral("externaldrive"), 15, SymbolLabel::Tint::muted, onboarding));
+    // The line takes the row's width; a wrapping label left to its own hint breaks it in two.
     promise->addWidget(new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(12),
                                        QStringLiteral("Le tue carte restano qui. Puoi esportarle quando vuoi."),
-                                       onboarding));
-    promise->addStretch(1);
+                                       onboarding),
+                       1);
     layout->addLayout(promise);
     return onboarding;
 }
