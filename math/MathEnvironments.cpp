@@ -15,7 +15,17 @@ constexpr Rules delimitedMatrix(char32_t left, char32_t right) {
     return r;
 }
 
-constexpr Rules casesRules(MathStyle cellStyle, char32_t left, char32_t right) {
+// Rows of displayed equations: baselines 12 pt plus a \jot of 3 pt apart, or 1 pt plus the \jot between taller
+// rows.
+constexpr Rules spreadRows(Rules r) {
+    r.baselineSkip = 1.5;
+    r.lineSkip = 0.4;
+    r.lineSkipLimit = 0.3;
+    return r;
+}
+
+// cases is an array stretched by 1.2; dcases and rcases are spread like displayed equations.
+constexpr Rules casesRules(MathStyle cellStyle, char32_t left, char32_t right, bool spread) {
     Rules r;
     r.columns = ColumnLimit::two;
     r.minimumColumns = 2;
@@ -23,8 +33,9 @@ constexpr Rules casesRules(MathStyle cellStyle, char32_t left, char32_t right) {
     r.cellStyle = cellStyle;
     r.left = left;
     r.right = right;
-    r.strutFactor = 1.2;
-    return r;
+    if (!spread)
+        r.strutFactor = 1.2;
+    return spread ? spreadRows(r) : r;
 }
 
 constexpr Rules displayRows(ColumnLimit columns, ColumnAlignment alignment, bool paired) {
@@ -32,17 +43,21 @@ constexpr Rules displayRows(ColumnLimit columns, ColumnAlignment alignment, bool
     r.columns = columns;
     r.alignment = alignment;
     r.cellStyle = MathStyle::display;
-    r.rowGap = 0.3;
     r.pairedColumns = paired;
-    return r;
+    return spreadRows(r);
 }
 
+// Script-style cells without struts, baselines 6 pt apart or 1.5 pt between taller rows, a thick space
+// between columns and a thin one on each side.
 constexpr Rules smallMatrix() {
     Rules r;
     r.cellStyle = MathStyle::script;
-    r.strutFactor = 0.5;
-    r.columnGap = 0.28;
-    r.edge = 1.0 / 6; // amsmath's thin space on each side
+    r.strutFactor = 0;
+    r.baselineSkip = 0.6;
+    r.lineSkip = 0.15;
+    r.lineSkipLimit = 0.15;
+    r.columnGap = 5.0 / 18;
+    r.edge = 1.0 / 6;
     return r;
 }
 
@@ -59,7 +74,7 @@ constexpr Rules substackRules() {
     r.limitStack = true;
     r.cellStyle = MathStyle::script; // whatever the style around it, as in TeX
     r.strutFactor = 0;
-    r.rowGap = 1.0 / 6; // TeX's big_op_spacing2 at script size
+    r.lineSkip = 1.0 / 6; // TeX's big_op_spacing2 at script size
     return r;
 }
 
@@ -72,9 +87,9 @@ constexpr std::array<std::pair<E, Rules>, 16> table{{
     {E::vmatrix, delimitedMatrix('|', '|')},
     {E::Vmatrix, delimitedMatrix(0x2016, 0x2016)},
     {E::smallmatrix, smallMatrix()},
-    {E::cases, casesRules(MathStyle::text, '{', '.')},
-    {E::dcases, casesRules(MathStyle::display, '{', '.')},
-    {E::rcases, casesRules(MathStyle::text, '.', '}')},
+    {E::cases, casesRules(MathStyle::text, '{', '.', false)},
+    {E::dcases, casesRules(MathStyle::display, '{', '.', true)},
+    {E::rcases, casesRules(MathStyle::text, '.', '}', true)},
     {E::aligned, displayRows(ColumnLimit::any, ColumnAlignment::rightLeftPairs, true)},
     {E::alignedAt, displayRows(ColumnLimit::fromPairs, ColumnAlignment::rightLeftPairs, true)},
     {E::gathered, displayRows(ColumnLimit::one, ColumnAlignment::centre, false)},

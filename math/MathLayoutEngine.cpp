@@ -1040,7 +1040,9 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     const MathEnvironments::Rules& rules = MathEnvironments::rules(t.environment);
     const Style cellStyle{rules.cellStyle, false};
     const double columnGap = rules.columnGap * em(outer);
-    const double rowGap = rules.rowGap * (rules.limitStack ? em(cellStyle) : em(outer));
+    const double skipEm = rules.limitStack ? em(cellStyle) : em(outer);
+    const double baselineSkip = rules.baselineSkip * skipEm, lineSkip = rules.lineSkip * skipEm;
+    const double lineSkipLimit = rules.lineSkipLimit * skipEm;
     const double edge = rules.edge * em(outer);
 
     size_t columns = size_t(rules.minimumColumns);
@@ -1083,6 +1085,7 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     const double rowHeight = strutHeight * em(outer) * rules.strutFactor;
     const double rowDepth = strutDepth * em(outer) * rules.strutFactor;
     std::vector<double> heights(t.rows.size()), depths(t.rows.size());
+    std::vector<double> gaps(t.rows.size(), 0); // above each row
     double total = 0;
     for (size_t r = 0; r < t.rows.size(); ++r) {
         heights[r] = rowHeight;
@@ -1091,7 +1094,11 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
             heights[r] = std::max(heights[r], cell.height);
             depths[r] = std::max(depths[r], cell.depth);
         }
-        total += heights[r] + depths[r] + (r > 0 ? rowGap : 0);
+        if (r > 0) {
+            const double gap = baselineSkip - depths[r - 1] - heights[r];
+            gaps[r] = gap >= lineSkipLimit - 1e-9 ? gap : lineSkip;
+        }
+        total += heights[r] + depths[r] + gaps[r];
     }
     double a = axis(outer);
     Box box;
@@ -1102,9 +1109,8 @@ Box Engine::table(const MathTable& t, Style outer, QRgb color) {
     std::vector<double> boundaries; // y of the top of each row, then the bottom of the last
     double y = top;
     for (size_t r = 0; r < t.rows.size(); ++r) {
-        if (r > 0)
-            y -= rowGap;
-        boundaries.push_back(y + (r > 0 ? rowGap / 2 : 0));
+        y -= gaps[r];
+        boundaries.push_back(y + gaps[r] / 2);
         double baseline = y - heights[r];
         for (size_t c = 0; c < cells[r].size(); ++c) {
             Box& cell = cells[r][c];

@@ -198,6 +198,37 @@ TEST_F(MathLayoutTest, CellsFollowTheAlignmentOfTheirColumn) {
     }
 }
 
+// Rows sit a fixed baseline distance apart while their cells fit; taller cells keep a fixed gap instead.
+TEST_F(MathLayoutTest, RowsKeepTheirEnvironmentsBaselineDistance) {
+    const Formula fraction = layOut(QStringLiteral("\\dfrac{1}{2}"));
+    struct Case {
+        const char* source;
+        double distance; // between the baselines of a and c, in em
+        bool scriptCells = false;
+    };
+    for (const Case& c :
+         {Case{"\\begin{cases} a \\\\ c \\end{cases}", 1.2 * 1.2}, Case{"\\begin{dcases} a \\\\ c \\end{dcases}", 1.5},
+          Case{"\\begin{aligned} a \\\\ c \\end{aligned}", 1.5},
+          Case{"\\begin{smallmatrix} a \\\\ c \\end{smallmatrix}", 0.6, true},
+          Case{"\\begin{dcases} a\\dfrac{1}{2} \\\\ c \\end{dcases}", fraction.depth / size + 0.84 + 0.4}}) {
+        SCOPED_TRACE(c.source);
+        const Formula f = layOut(QString::fromUtf8(c.source));
+        const std::vector<Item> a = glyphsOf(f, c.scriptCells ? "{}^a" : "a");
+        const std::vector<Item> below = glyphsOf(f, c.scriptCells ? "{}^c" : "c");
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(below.size(), 1u);
+        EXPECT_NEAR(a[0].y - below[0].y, c.distance * size, 1e-9);
+    }
+    // Script cells taller than the baseline distance allows are 0.15 em apart, with no strut.
+    const Formula tall = layOut(QStringLiteral("\\begin{smallmatrix} \\int \\\\ \\int \\end{smallmatrix}"));
+    ASSERT_EQ(tall.items.size(), 2u);
+    const Ink upper = inkOf(tall.items[0]), lower = inkOf(tall.items[1]);
+    const auto& m = MathFont::instance()->metrics(tall.items[0].glyphID);
+    const double glyphTotal = (m.yMax - m.yMin) * tall.items[0].scale;
+    EXPECT_NEAR(upper.bottom - lower.top, 0.15 * size, 1e-9);
+    EXPECT_NEAR(tall.height + tall.depth, 2 * glyphTotal + 0.15 * size, 1e-9);
+}
+
 TEST_F(MathLayoutTest, SmashAndRaiseboxChangeOnlyTheBox) {
     const Formula body = layOut(QStringLiteral("\\frac{a}{b}"));
     struct Case {
