@@ -487,6 +487,29 @@ private:
         return variants.empty() ? box : glyphBox(variants.back().glyph, s, color);
     }
 
+    // The font's largest size variant of parentheses, brackets, braces and angle brackets has the width of
+    // TeX's extensible ones, while TeX's own 3 em size is narrower: that size is given TeX's width.
+    void narrowLargestSize(char32_t c, hb_codepoint_t g, Style s, Box& box) {
+        static constexpr std::pair<char32_t, double> texWidths[] = {{'(', 0.792},    {')', 0.792},   {'[', 0.583},
+                                                                    {']', 0.583},    {'{', 0.806},   {'}', 0.806},
+                                                                    {0x27E8, 0.806}, {0x27E9, 0.806}};
+        const auto* found = std::find_if(std::begin(texWidths), std::end(texWidths),
+                                         [c](const auto& entry) { return entry.first == c; });
+        if (found == std::end(texWidths) || box.items.size() != 1)
+            return;
+        const auto variants = f.variants(g, false);
+        if (variants.empty() || box.items.front().glyphID != variants.back().glyph)
+            return;
+        // Each side gives up room in proportion to what it has: parentheses lean towards what they enclose.
+        const auto& m = f.metrics(box.items.front().glyphID);
+        const double excess = box.width - found->second * em(s);
+        const double left = m.xMin, right = m.advance - m.xMax;
+        if (excess <= 0 || left + right <= 0)
+            return;
+        box.items.front().x -= excess * left / (left + right);
+        box.width -= excess;
+    }
+
     // A delimiter or other vertically stretchy glyph of at least `target` total size, centred on the axis.
     Box delimiter(char32_t c, double target, Style s, QRgb color) {
         if (c == 0 || c == '.') {
@@ -498,6 +521,7 @@ private:
         if (!g)
             return delimiter('.', target, s, color);
         Box box = grown(g, target, false, s, color);
+        narrowLargestSize(c, g, s, box);
         double shift = axis(s) - (box.height - box.depth) / 2;
         Box centred;
         centred.width = box.width;

@@ -88,6 +88,28 @@ TEST_F(MathLayoutTest, DelimitersGrowWithTheirContent) {
     EXPECT_NEAR((delimiterTop + delimiterBottom) / 2, axis(), 0.01 * size);
 }
 
+// The 3 em size takes TeX's width, narrower than the font's largest variant, with its ink still inside it; the
+// smaller sizes keep the font's advance.
+TEST_F(MathLayoutTest, LargestFixedDelimitersHaveTexsWidth) {
+    struct Case {
+        const char* source;
+        double width; // em
+    };
+    for (const Case& c :
+         {Case{"\\Bigg(", 0.792}, Case{"\\Bigg]", 0.583}, Case{"\\Bigg\\{", 0.806}, Case{"\\Bigg\\rangle", 0.806}}) {
+        SCOPED_TRACE(c.source);
+        const Formula f = layOut(QString::fromUtf8(c.source));
+        ASSERT_EQ(f.items.size(), 1u);
+        EXPECT_NEAR(f.width, c.width * size, 1e-9);
+        const Ink ink = inkOf(f.items[0]);
+        EXPECT_GT(ink.left, 0);
+        EXPECT_LT(ink.right, f.width);
+    }
+    const Formula smaller = layOut(QStringLiteral("\\bigg("));
+    ASSERT_EQ(smaller.items.size(), 1u);
+    EXPECT_NEAR(smaller.width, MathFont::instance()->metrics(smaller.items[0].glyphID).advance * size / 1000, 1e-9);
+}
+
 TEST_F(MathLayoutTest, DisplayOperatorsAreLargerAndCentredOnTheAxis) {
     Formula display = layOut(QStringLiteral("\\sum"));
     Formula text = layOut(QStringLiteral("\\textstyle\\sum"));
