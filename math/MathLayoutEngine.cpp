@@ -275,8 +275,9 @@ constexpr double bigDelimiterFit = 0.99;
 constexpr double strutHeight = 0.84, strutDepth = 0.36;
 // A math unit of TeX's script style, in em of the text size: Latin Modern's 7 pt design has a wider quad.
 constexpr double texScriptMu = 0.817 / 18;
-// TeX's braces over and under a body: their ink a tenth of an em clear of it, in a band 0.64 em deep.
-constexpr double braceGap = 0.1, braceBand = 0.64;
+// TeX's braces over and under a body: a bar 0.12 em thick, 0.3 em clear of the body, in a band 0.64 em deep,
+// and at least four 0.45 em pieces wide.
+constexpr double texBraceBar = 0.12, texBraceBarGap = 0.3, braceBand = 0.64, texBraceMinimumWidth = 1.8;
 // How far TeX's box of an arrow reaches over the axis, in em.
 constexpr double arrowBoxAboveAxis = 0.117;
 // The room between a body and an arrow under it, in em.
@@ -534,7 +535,6 @@ private:
     enum class Fit {
         exact,    // an assembly of exactly the target width when the glyph is narrower (arrows, as TeX builds them)
         notWider, // the widest variant not wider than the target (wide accents)
-        brace,    // an assembly of the target width when it is wide enough for one, else as notWider
     };
 
     Box horizontal(char32_t c, double target, Style s, QRgb color, Fit fit) {
@@ -548,16 +548,35 @@ private:
             Box assembled = assemble(g, target / unit(s), true, s, color);
             return assembled.items.empty() ? grown(g, target, true, s, color) : assembled;
         }
-        if (fit == Fit::brace) {
-            // Built from its pieces, as TeX builds braces, once the body is wide enough for them: the size
-            // variants are flatter.
-            Box assembled = assemble(g, target / unit(s), true, s, color);
-            if (!assembled.items.empty() && assembled.width <= target + 1e-9)
-                return assembled;
-        }
         for (const auto& v : f.variants(g, true))
             if (v.advance * unit(s) <= target)
                 box = glyphBox(v.glyph, s, color);
+        return box;
+    }
+
+    // A horizontal brace (U+23DE or U+23DF) as TeX builds one: ends, middle and a bar of 0.12 em, at least 1.8 em
+    // wide. The font's pieces are joined to the width and drawn taller, so that their bar has TeX's weight;
+    // bodies narrower than the shortest joint squeeze it. Sets `bar` to the bar's bottom and top.
+    Box brace(char32_t c, double width, Style s, QRgb color, std::pair<double, double>& bar) {
+        const hb_codepoint_t g = f.glyph(c);
+        const auto parts = g ? f.assembly(g, true) : std::vector<MathFont::Part>{};
+        const auto extender = std::find_if(parts.begin(), parts.end(), [](const auto& p) { return p.extender; });
+        if (extender == parts.end())
+            return {};
+        const auto& barMetrics = f.metrics(extender->glyph);
+        const double u = unit(s), stretchY = texBraceBar * em(s) / ((barMetrics.yMax - barMetrics.yMin) * u);
+        width = std::max(width, texBraceMinimumWidth * em(s));
+        Box box = assemble(g, width / u, true, s, color);
+        const double stretchX = std::min(1.0, width / box.width);
+        for (Item& item : box.items) {
+            item.x *= stretchX;
+            item.stretchX = stretchX;
+            item.stretchY = stretchY;
+        }
+        box.width *= stretchX;
+        box.height *= stretchY;
+        box.depth *= stretchY;
+        bar = {barMetrics.yMin * u * stretchY, barMetrics.yMax * u * stretchY};
         return box;
     }
 
@@ -873,7 +892,9 @@ private:
             return limits(std::move(base), over ? &label : nullptr, over ? nullptr : &label, s, 0);
         }
         const bool brace = node.codePoint == 0x23DE || node.codePoint == 0x23DF;
-        Box stretch = horizontal(node.codePoint, base.width, s, color, brace ? Fit::brace : Fit::exact);
+        std::pair<double, double> bar;
+        Box stretch = brace ? this->brace(node.codePoint, base.width, s, color, bar)
+                            : horizontal(node.codePoint, base.width, s, color, Fit::exact);
         // Braces and arrows are drawn well above or around their baseline: place them by their ink.
         double inkBottom = 0, inkTop = 0;
         inkExtent(stretch, inkBottom, inkTop);
@@ -881,10 +902,13 @@ private:
         box.width = std::max(base.width, stretch.width);
         box.append(std::move(base), (box.width - base.width) / 2, 0);
         box.extend(0, base);
-        // As in TeX, a brace keeps clear of the body in a band beside it, where its labels start; an arrow's
-        // shaft sits a quarter em over the body (the head just clear of it) or its ink a little under it.
-        const double clear = (brace ? braceGap : over ? 0 : arrowGapBelow) * em(s);
-        double dy = over ? base.height + clear - (brace ? inkBottom : 0) : -(base.depth + clear) - inkTop;
+        // As in TeX, a brace's bar keeps clear of the body, its tips reaching back towards it, in a band where
+        // its labels start; an arrow's shaft sits a quarter em over the body (the head just clear of it) or its
+        // ink a little under it.
+        const double barGap = texBraceBarGap * em(s);
+        double dy = brace  ? (over ? base.height + barGap - bar.first : -(base.depth + barGap) - bar.second)
+                    : over ? base.height
+                           : -(base.depth + arrowGapBelow * em(s)) - inkTop;
         box.append(std::move(stretch), (box.width - stretch.width) / 2, dy);
         // TeX's arrow row ends a little over the axis, under the head's tip, which stands out of the box.
         box.height = std::max(box.height, brace || !over ? dy + inkTop : dy + axis(s) + arrowBoxAboveAxis * em(s));
@@ -908,8 +932,8 @@ private:
                 hi = std::max(item.y, item.y + item.height);
             } else {
                 const auto& m = f.metrics(item.glyphID, MathFont::FaceIndex(item.face));
-                lo = item.y + m.yMin * item.scale;
-                hi = item.y + m.yMax * item.scale;
+                lo = item.y + m.yMin * item.scale * item.stretchY;
+                hi = item.y + m.yMax * item.scale * item.stretchY;
             }
             bottom = first ? lo : std::min(bottom, lo);
             top = first ? hi : std::max(top, hi);
@@ -1438,7 +1462,9 @@ void draw(const Formula& formula, QPainter& painter, double x, double baseline, 
         const QPainterPath& path = font->path(item.glyphID, MathFont::FaceIndex(item.face));
         if (path.isEmpty())
             continue;
-        painter.setWorldTransform(QTransform(item.scale, 0, 0, -item.scale, x + item.x, baseline - item.y) * base);
+        painter.setWorldTransform(
+            QTransform(item.scale * item.stretchX, 0, 0, -item.scale * item.stretchY, x + item.x, baseline - item.y) *
+            base);
         painter.fillPath(path, itemColor);
     }
     painter.restore();

@@ -20,8 +20,9 @@ struct Item {
     uint32_t glyphID = 0;
     double x = 0, y = 0; // glyph origin, rule's bottom-left corner or line's start, in points; y up from the baseline
     double scale = 0;    // points per design unit of a glyph; a line's thickness in points
-    double width = 0, height = 0; // a rule's size, or how far a line goes right and up, in points
-    QRgb color = 0;               // 0: the formula's colour
+    double stretchX = 1, stretchY = 1; // a glyph drawn narrower or taller than its design (braces)
+    double width = 0, height = 0;      // a rule's size, or how far a line goes right and up, in points
+    QRgb color = 0;                    // 0: the formula's colour
 };
 
 struct Formula {

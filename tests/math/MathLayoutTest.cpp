@@ -19,8 +19,8 @@ Ink inkOf(const Item& item) {
     if (item.kind == Item::rule)
         return {item.x, item.x + item.width, item.y, item.y + item.height};
     const auto& m = MathFont::instance()->metrics(item.glyphID, MathFont::FaceIndex(item.face));
-    return {item.x + m.xMin * item.scale, item.x + m.xMax * item.scale, item.y + m.yMin * item.scale,
-            item.y + m.yMax * item.scale};
+    const double x = item.scale * item.stretchX, y = item.scale * item.stretchY;
+    return {item.x + m.xMin * x, item.x + m.xMax * x, item.y + m.yMin * y, item.y + m.yMax * y};
 }
 
 Formula layOut(const QString& source) {
@@ -108,6 +108,46 @@ TEST_F(MathLayoutTest, LargestFixedDelimitersHaveTexsWidth) {
     const Formula smaller = layOut(QStringLiteral("\\bigg("));
     ASSERT_EQ(smaller.items.size(), 1u);
     EXPECT_NEAR(smaller.width, MathFont::instance()->metrics(smaller.items[0].glyphID).advance * size / 1000, 1e-9);
+}
+
+// A brace is at least 1.8 em wide, and its bar 0.12 em thick and 0.3 em clear of the body, in a 0.64 em band.
+TEST_F(MathLayoutTest, BracesHaveTexsWeightAndClearance) {
+    struct Case {
+        const char* source;
+        const char* body;
+        bool over;
+    };
+    for (const Case& c : {Case{"\\overbrace{x}", "x", true}, Case{"\\underbrace{x}", "x", false},
+                          Case{"\\overbrace{a+b+c+d+e+f}", "a+b+c+d+e+f", true},
+                          Case{"\\underbrace{a+b+c+d+e+f}", "a+b+c+d+e+f", false}}) {
+        SCOPED_TRACE(c.source);
+        const Formula body = layOut(QString::fromUtf8(c.body));
+        const Formula f = layOut(QString::fromUtf8(c.source));
+        EXPECT_NEAR(f.width, std::max(body.width, 1.8 * size), 1e-9);
+        EXPECT_NEAR(c.over ? f.height : f.depth, (c.over ? body.height : body.depth) + 0.64 * size, 1e-9);
+        std::vector<Ink> brace;
+        for (size_t i = body.items.size(); i < f.items.size(); ++i)
+            brace.push_back(inkOf(f.items[i]));
+        ASSERT_FALSE(brace.empty());
+        double left = 1e9, right = -1e9, near = c.over ? 1e9 : -1e9;
+        for (const Ink& ink : brace) {
+            left = std::min(left, ink.left);
+            right = std::max(right, ink.right);
+            near = c.over ? std::min(near, ink.bottom) : std::max(near, ink.top);
+        }
+        EXPECT_GE(left, -1e-9);
+        EXPECT_LE(right, f.width + 1e-9);
+        // The tips reach back towards the body but stay clear of it.
+        EXPECT_GT(c.over ? near - body.height : -body.depth - near, 0.1 * size);
+        // Wide bodies join bars between the pieces: each as thick as TeX's, at TeX's distance from the body.
+        if (body.width > 3.5 * size) {
+            const Ink bar = *std::min_element(brace.begin(), brace.end(), [](const Ink& a, const Ink& b) {
+                return a.top - a.bottom < b.top - b.bottom;
+            });
+            EXPECT_NEAR(bar.top - bar.bottom, 0.12 * size, 1e-9);
+            EXPECT_NEAR(c.over ? bar.bottom - body.height : -body.depth - bar.top, 0.3 * size, 1e-9);
+        }
+    }
 }
 
 TEST_F(MathLayoutTest, DisplayOperatorsAreLargerAndCentredOnTheAxis) {
