@@ -908,6 +908,10 @@ private:
     static MathNode tableNode(MathTable table) {
         MathNode node;
         node.kind = MathNode::Kind::table;
+        // Delimited environments are \left…\right groups around the table, with their spacing.
+        const MathEnvironments::Rules& rules = MathEnvironments::rules(table.environment);
+        if (rules.left || rules.right)
+            node.type = MathAtomType::inner;
         node.table = std::move(table);
         return node;
     }

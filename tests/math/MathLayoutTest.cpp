@@ -240,6 +240,17 @@ TEST_F(MathLayoutTest, EnvironmentsHaveTheirDelimiters) {
     }
 }
 
+// A delimited environment is an inner atom, a thin space from an ordinary one; a bare table is ordinary.
+TEST_F(MathLayoutTest, DelimitedEnvironmentsAreSpacedAsInnerAtoms) {
+    const double digit = layOut(QStringLiteral("1")).width;
+    for (const auto& [environment, space] : {std::pair{"pmatrix", 3.0 / 18}, std::pair{"cases", 3.0 / 18},
+                                             std::pair{"matrix", 0.0}, std::pair{"smallmatrix", 0.0}}) {
+        SCOPED_TRACE(environment);
+        const QString table = QStringLiteral("\\begin{%1} a \\end{%1}").arg(QLatin1String(environment));
+        EXPECT_NEAR(layOut(QStringLiteral("1") + table).width, digit + space * size + layOut(table).width, 1e-9);
+    }
+}
+
 TEST_F(MathLayoutTest, CellsFollowTheAlignmentOfTheirColumn) {
     const double shortWidth = layOut(QStringLiteral("a")).width, longWidth = layOut(QStringLiteral("mmm")).width;
     struct Case {
