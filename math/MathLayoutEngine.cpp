@@ -496,7 +496,7 @@ private:
                                                                     {0x27E8, 0.806}, {0x27E9, 0.806}};
         const auto* found = std::find_if(std::begin(texWidths), std::end(texWidths),
                                          [c](const auto& entry) { return entry.first == c; });
-        if (found == std::end(texWidths) || box.items.size() != 1)
+        if (found == std::end(texWidths) || box.items.size() != 1 || box.height + box.depth < 2.5 * em(s))
             return;
         const auto variants = f.variants(g, false);
         if (variants.empty() || box.items.front().glyphID != variants.back().glyph)
