@@ -289,6 +289,8 @@ constexpr double displaySuperscriptShiftUp = 0.413;
 constexpr double subscriptDrop = 0.05;
 // The box of TeX's negation slash, in em.
 constexpr double negationSlashHeight = 0.694, negationSlashDepth = 0.194;
+// The italic correction of TeX's integral signs in text and display style, in em.
+constexpr double texIntegralItalic = 0.194, texDisplayIntegralItalic = 0.444;
 // TeX's sub1: how far a subscript without a superscript drops at least, in em.
 constexpr double subscriptAloneShiftDown = 0.15;
 
@@ -824,7 +826,10 @@ private:
         Box glyph = glyphBox(g, s, color);
         double shift = axis(s) - (glyph.height - glyph.depth) / 2;
         Box box;
-        box.italic = glyph.italic;
+        // TeX's integral signs lean less over their subscripts than the font's: their italic correction is
+        // 0.194 em in text and 0.444 em in display style, where the font's is half the advance or more.
+        const bool integral = node.codePoint >= 0x222B && node.codePoint <= 0x2233;
+        box.italic = integral ? (s.isDisplay() ? texDisplayIntegralItalic : texIntegralItalic) * em(s) : glyph.italic;
         const double step = glyph.width - 6 * em(s) / 18;
         for (int i = 0; i < integrals; ++i) {
             Box copy = i + 1 < integrals ? glyphBox(g, s, color) : std::move(glyph);

@@ -150,6 +150,24 @@ TEST_F(MathLayoutTest, BracesHaveTexsWeightAndClearance) {
     }
 }
 
+// An integral's superscript starts after the sign, its subscript tucked under it by TeX's italic correction
+// rather than the font's larger one.
+TEST_F(MathLayoutTest, IntegralSubscriptsTuckInByTexsItalicCorrection) {
+    struct Case {
+        const char* source;
+        double italic; // em
+    };
+    for (const Case& c : {Case{"\\int_a^b", 0.444}, Case{"\\oint_a^b", 0.444}, Case{"\\textstyle\\int_a^b", 0.194}}) {
+        SCOPED_TRACE(c.source);
+        const Formula f = layOut(QString::fromUtf8(c.source));
+        ASSERT_EQ(f.items.size(), 3u); // sign, superscript, subscript
+        const Item& sign = f.items[0];
+        const double advance = MathFont::instance()->metrics(sign.glyphID).advance * sign.scale;
+        EXPECT_NEAR(f.items[1].x, sign.x + advance, 1e-9);
+        EXPECT_NEAR(f.items[2].x, sign.x + advance - c.italic * size, 1e-9);
+    }
+}
+
 TEST_F(MathLayoutTest, DisplayOperatorsAreLargerAndCentredOnTheAxis) {
     Formula display = layOut(QStringLiteral("\\sum"));
     Formula text = layOut(QStringLiteral("\\textstyle\\sum"));

@@ -101,8 +101,8 @@ TEST(TexReferenceTest, BoxesMatchTexWithinTolerance) {
         if (reference.reason.isEmpty() && (std::abs(c.widthRatio - 1) > 0.10 || std::abs(c.totalRatio - 1) > 0.10))
             farOff += describe(reference, c);
     }
-    // Fonts differ from TeX's in places, so a few formulas may stay outside; no more than one in twenty.
-    EXPECT_GE(double(close), 0.95 * double(references.size()))
+    // Fonts differ from TeX's in places, so a few formulas may stay outside; no more than one in twenty-five.
+    EXPECT_GE(double(close), 0.96 * double(references.size()))
         << close << " of " << references.size() << " within 3 % (width) and 5 % (height+depth); outside:\n"
         << outside;
     EXPECT_TRUE(farOff.empty()) << "more than 10 % off TeX, with no reason given:\n" << farOff;
