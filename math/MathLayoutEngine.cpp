@@ -289,6 +289,8 @@ constexpr double displaySuperscriptShiftUp = 0.413;
 constexpr double subscriptDrop = 0.05;
 // The box of TeX's negation slash, in em.
 constexpr double negationSlashHeight = 0.694, negationSlashDepth = 0.194;
+// The height of the pieces TeX stacks into its vertical bars, in em.
+constexpr double texBarPiece = 0.6;
 // The italic correction of TeX's integral signs in text and display style, in em.
 constexpr double texIntegralItalic = 0.194, texDisplayIntegralItalic = 0.444;
 // TeX's sub1: how far a subscript without a superscript drops at least, in em.
@@ -513,6 +515,15 @@ private:
         box.width -= excess;
     }
 
+    // TeX has no fixed sizes of its vertical bars beyond the text one: it stacks pieces of 0.6 em, so a bar is
+    // a whole number of them tall. The font's size variants fall between those sizes.
+    Box bar(hb_codepoint_t g, double target, Style s, QRgb color) {
+        const double piece = texBarPiece * em(s);
+        const double size = std::ceil(target / piece - 1e-9) * piece;
+        Box assembled = assemble(g, size / unit(s), false, s, color);
+        return assembled.height + assembled.depth <= size * 1.01 ? assembled : grown(g, size * 0.99, false, s, color);
+    }
+
     // A delimiter or other vertically stretchy glyph of at least `target` total size, centred on the axis.
     Box delimiter(char32_t c, double target, Style s, QRgb color) {
         if (c == 0 || c == '.') {
@@ -523,7 +534,8 @@ private:
         hb_codepoint_t g = f.glyph(c);
         if (!g)
             return delimiter('.', target, s, color);
-        Box box = grown(g, target, false, s, color);
+        Box box =
+            (c == '|' || c == 0x2016) && target > em(s) ? bar(g, target, s, color) : grown(g, target, false, s, color);
         narrowLargestSize(c, g, s, box);
         double shift = axis(s) - (box.height - box.depth) / 2;
         Box centred;

@@ -88,6 +88,20 @@ TEST_F(MathLayoutTest, DelimitersGrowWithTheirContent) {
     EXPECT_NEAR((delimiterTop + delimiterBottom) / 2, axis(), 0.01 * size);
 }
 
+// Vertical bars come in whole numbers of TeX's 0.6 em pieces, not in the font's sizes between them.
+TEST_F(MathLayoutTest, VerticalBarsAreWholeNumbersOfTexsPieces) {
+    struct Case {
+        const char* source;
+        double total; // height plus depth, em
+    };
+    for (const Case& c : {Case{"\\big|", 1.2}, Case{"\\Big|", 1.8}, Case{"\\bigg|", 2.4}, Case{"\\Bigg\\|", 3.0},
+                          Case{"\\begin{vmatrix} a \\\\ b \\\\ c \\\\ d \\end{vmatrix}", 4.8}}) {
+        SCOPED_TRACE(c.source);
+        const Formula f = layOut(QString::fromUtf8(c.source));
+        EXPECT_NEAR(f.height + f.depth, c.total * size, 0.005 * size);
+    }
+}
+
 // The 3 em size takes TeX's width, narrower than the font's largest variant, with its ink still inside it; the
 // smaller sizes keep the font's advance.
 TEST_F(MathLayoutTest, LargestFixedDelimitersHaveTexsWidth) {
