@@ -578,6 +578,8 @@ private:
         if (extender == parts.end())
             return {};
         const auto& barMetrics = f.metrics(extender->glyph);
+        if (barMetrics.yMax <= barMetrics.yMin)
+            return {};
         const double u = unit(s), stretchY = texBraceBar * em(s) / ((barMetrics.yMax - barMetrics.yMin) * u);
         width = std::max(width, texBraceMinimumWidth * em(s));
         Box box = assemble(g, width / u, true, s, color);
