@@ -38,13 +38,6 @@ std::unique_ptr<QTextDocument> StyledText::copy(const QTextDocument& text, int l
     return copied;
 }
 
-std::unique_ptr<QTextDocument> StyledText::clone(const QTextDocument& text) {
-    auto copied = copy(text, 0, length(text));
-    copied->setDocumentMargin(text.documentMargin());
-    copied->setDefaultFont(text.defaultFont());
-    return copied;
-}
-
 void StyledText::insert(QTextCursor& cursor, const QTextDocument& insertion) {
     cursor.beginEditBlock();
     cursor.removeSelectedText();

@@ -125,19 +125,14 @@ void RichTextEditor::update() {
     m_session->updateSelection();
 }
 
-// Shows `document` as the whole text, without publishing it.
+// Shows `document` as the whole text, without publishing it. The session is attached.
 void RichTextEditor::load(const RichTextDocument& document) {
-    RichTextRendering rendering = m_view->rendering();
-    rendering.mediaDirectory = m_mediaDirectory;
-    rendering.baseFontSize = 14;
-    rendering.maximumImageWidth = 650;
-    m_view->exchangeContent(RichTextCodec::attributed(document, rendering));
+    m_view->exchangeContent(m_session->styledText(document));
     const QTextDocument& content = m_view->content();
     const int length = StyledText::length(content);
     const QTextCharFormat typing =
-        length == 0 ? RichTextCodec::attributes({}, 14, rendering.textColor).character
+        length == 0 ? RichTextCodec::attributes({}, 14, m_view->rendering().textColor).character
                     : StyledText::formatAt(content, std::min(m_view->textCursor().selectionStart(), length - 1));
     m_view->setTypingAttributes(StyledText::withoutAttachment(typing));
-    if (m_session)
-        m_session->setLastDocument(document);
+    m_session->setLastDocument(document);
 }

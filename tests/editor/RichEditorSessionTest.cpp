@@ -1,7 +1,10 @@
 #include "EditorFixture.h"
 
 #include "app/services/FormulaRenderer.h"
+#include "app/services/MediaStore.h"
+#include "app/services/RichTextProperties.h"
 #include "support/FakeMathTypesetter.h"
+#include "support/ImageFixtures.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -102,6 +105,57 @@ TEST_F(RichEditorSessionTest, UndoOfAFormulaBringsBackTextSelectionAndTypingInOn
 
     press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(session.lastDocument().runs[1], formula(QStringLiteral("x^2")));
+    FormulaRenderer::setTypesetter(nullptr);
+}
+
+TEST_F(RichEditorSessionTest, UndoOfTypingRestoresFormattingFormulasAndImagesInTheAppearanceShown) {
+    FakeMathTypesetter typesetter;
+    FormulaRenderer::setTypesetter(&typesetter);
+    const QString image =
+        MediaStore(media.path()).importImage(ImageFixtures::encoded("png", 30, 20), QStringLiteral("png"));
+    const RichTextDocument original{{{.text = QStringLiteral("Titolo\n"),
+                                      .bold = true,
+                                      .style = RichTextStyle::heading,
+                                      .alignment = RichTextAlignment::center},
+                                     formula(QStringLiteral("x^2")),
+                                     {.text = QStringLiteral(" vedi "), .italic = true},
+                                     {.text = QStringLiteral("qui"), .link = QStringLiteral("https://a.it")},
+                                     {.text = QString(QChar::ObjectReplacementCharacter), .imageID = image}}};
+    load(original);
+    select(14, 0);
+    const QTextCharFormat typing = view()->typingAttributes();
+    type(QStringLiteral("abc"));
+    press(Qt::Key_Backspace);
+    const RichTextDocument typed = session.lastDocument();
+    ASSERT_EQ(typed.sourceText(), QStringLiteral("Titolo\n\uFFFC vedi abqui\uFFFC"));
+
+    const auto expectRestored = [&](QuendaTheme::Scheme scheme) {
+        EXPECT_EQ(session.lastDocument(), original);
+        EXPECT_EQ(editor->document(), original);
+        EXPECT_EQ(view()->textCursor().position(), 14);
+        EXPECT_FALSE(view()->textCursor().hasSelection());
+        QTextCharFormat expectedTyping = typing;
+        expectedTyping.setForeground(QuendaTheme::ink(scheme));
+        EXPECT_EQ(view()->typingAttributes(), expectedTyping);
+        for (const int at : {0, 9, 14})
+            EXPECT_EQ(StyledText::formatAt(view()->content(), at).foreground().color(), QuendaTheme::ink(scheme)) << at;
+        for (const int at : {7, 17})
+            EXPECT_FALSE(
+                StyledText::formatAt(view()->content(), at).property(RichTextProperty::attachmentPicture).isNull())
+                << at;
+    };
+    press(Qt::Key_Z, Qt::ControlModifier);
+    expectRestored(QuendaTheme::Scheme::light);
+    EXPECT_EQ(undo().redoText(), QStringLiteral("Digitazione"));
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(session.lastDocument(), typed);
+
+    // Both states were made for the light appearance: the dark one draws them anew in its own colours.
+    editor->setPalette(QuendaTheme::palette(QuendaTheme::Scheme::dark));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    expectRestored(QuendaTheme::Scheme::dark);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(session.lastDocument(), typed);
     FormulaRenderer::setTypesetter(nullptr);
 }
 
