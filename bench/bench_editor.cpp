@@ -1,15 +1,19 @@
 // The rich text editor on the largest document a note may hold (10,000 runs): loading it into the editor
-// and showing the first screen, and one keystroke until the document is published again (with the typing
-// step open, and as the first keystroke of a step, which takes the snapshot undo needs). Run with
+// and showing the first screen (and, apart, laying out the whole text), and one keystroke until the document is
+// published again (with the typing step open, and as the first keystroke of a step, which takes the snapshot undo
+// needs). Run with
 // --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
 #include "LargeDocument.h"
 #include "app/services/RichEditorSession.h"
 #include "app/ui/QuendaTextView.h"
 #include "app/ui/RichTextEditor.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +48,23 @@ void LoadIntoEditor(benchmark::State& state) {
     }
 }
 BENCHMARK(LoadIntoEditor)->Unit(benchmark::kMillisecond);
+
+// The editor lays out the first screen when it loads and the rest while the event loop is idle: this is
+// the whole of that work, as a user scrolling to the end at once would wait for it.
+void LoadIntoEditorAndLayOutAll(benchmark::State& state) {
+    Editor editor;
+    const RichTextDocument large = largeDocument();
+    const RichTextDocument small{{{.text = QStringLiteral("x")}}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.editor.setDocument(small);
+        state.ResumeTiming();
+        editor.editor.setDocument(large);
+        QTextDocument& content = editor.editor.textView()->content();
+        benchmark::DoNotOptimize(content.documentLayout()->blockBoundingRect(content.lastBlock()));
+    }
+}
+BENCHMARK(LoadIntoEditorAndLayOutAll)->Unit(benchmark::kMillisecond);
 
 void Keystroke(benchmark::State& state, bool firstOfStep) {
     Editor editor;

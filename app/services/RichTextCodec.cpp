@@ -240,14 +240,17 @@ RichTextAttributes RichTextCodec::attributes(const RichTextRun& run, double base
 std::unique_ptr<QTextDocument> RichTextCodec::attributed(const RichTextDocument& document,
                                                          const RichTextRendering& rendering) {
     auto styled = std::make_unique<QTextDocument>();
-    registerAttachments(*styled);
     styled->setUndoRedoEnabled(false);
+    styled->setDocumentMargin(0);
     {
         StyledTextWriter writer(*styled, rendering);
         for (const RichTextRun& run : document.runs)
             writer.write(run);
     }
     styled->setUndoRedoEnabled(true);
+    // The layout comes with the handler. Made before the text was written, it would lay out every paragraph
+    // at once; made now, it lays out the first screen and the rest when the event loop is idle.
+    registerAttachments(*styled);
     return styled;
 }
 
