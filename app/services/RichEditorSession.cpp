@@ -152,7 +152,7 @@ void RichEditorSession::replace(int location, int length, const QTextDocument* r
             cursor.removeSelectedText();
         m_host->select(cursor.position(), 0);
         // Text typed next neither repeats an image nor continues a link.
-        m_host->setTypingAttributes(StyledText::withoutLink(StyledText::withoutAttachment(m_host->typingAttributes())));
+        m_host->setTypingAttributes(unlinked(StyledText::withoutAttachment(m_host->typingAttributes())));
     }
     m_host->revealSelection();
     pushStep(std::move(before), actionName);
@@ -249,6 +249,10 @@ void RichEditorSession::didFocus(bool focused) {
     updateSelection();
 }
 
+QTextCharFormat RichEditorSession::unlinked(const QTextCharFormat& format) const {
+    return StyledText::withoutLink(format, m_host->rendering().textColor);
+}
+
 void RichEditorSession::setState(const RichEditorState& state) {
     if (state == m_state)
         return;
@@ -300,7 +304,7 @@ void RichEditorSession::setAlignment(RichTextAlignment alignment) {
 }
 
 void RichEditorSession::removeLink() {
-    changeAttributes(false, [](QTextCharFormat& format) { format = StyledText::withoutLink(format); }, {});
+    changeAttributes(false, [this](QTextCharFormat& format) { format = unlinked(format); }, {});
 }
 
 void RichEditorSession::changeAttributes(bool paragraph, const CharacterTransform& character,
@@ -382,7 +386,7 @@ void RichEditorSession::toggleList() {
         } else if (!isItem) {
             const QTextCharFormat format =
                 position == copiedLength ? m_host->typingAttributes() : StyledText::formatAt(*copied, position);
-            cursor.insertText(kBullet, StyledText::withoutLink(StyledText::withoutAttachment(format)));
+            cursor.insertText(kBullet, unlinked(StyledText::withoutAttachment(format)));
         }
     }
     replace(range.start, range.length(), copied.get(), QStringLiteral("Elenco"));
@@ -503,7 +507,7 @@ void RichEditorSession::wrapSelection(const QString& prefix, const QString& suff
         return;
     const QTextDocument& content = m_host->content();
     const Range selection = selectedRange(m_host->selection());
-    const QTextCharFormat format = StyledText::withoutLink(StyledText::withoutAttachment(m_host->typingAttributes()));
+    const QTextCharFormat format = unlinked(StyledText::withoutAttachment(m_host->typingAttributes()));
     const std::unique_ptr<QTextDocument> built =
         StyledText::plain(prefix, format, content.findBlock(selection.start).blockFormat());
     QTextCursor cursor(built.get());

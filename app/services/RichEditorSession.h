@@ -143,6 +143,7 @@ private:
     void pushStep(Snapshot before, const QString& actionName);
     void restore(Snapshot& state);
     void setState(const RichEditorState& state);
+    QTextCharFormat unlinked(const QTextCharFormat& format) const;
 
     RichTextHost* m_host = nullptr;
     RichEditorState m_state;

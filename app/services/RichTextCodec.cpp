@@ -139,8 +139,9 @@ public:
     StyledTextWriter& operator=(const StyledTextWriter&) = delete;
 
     void write(const RichTextRun& run) {
-        const RichTextAttributes attributes =
-            RichTextCodec::attributes(run, m_rendering.baseFontSize, m_rendering.textColor);
+        RichTextAttributes attributes = RichTextCodec::attributes(run, m_rendering.baseFontSize, m_rendering.textColor);
+        if (attributes.character.isAnchor() && m_rendering.linkColor.isValid())
+            attributes.character.setForeground(m_rendering.linkColor);
         if (run.isAttachment()) {
             enterBlock(attributes.paragraph);
             QTextCharFormat format = attributes.character;

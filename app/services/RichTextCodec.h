@@ -26,6 +26,8 @@ struct RichTextRendering {
     QColor textColor = Qt::black;
     /// The secondary text colour of the current appearance: the placeholder of a missing picture.
     QColor secondaryTextColor = Qt::darkGray;
+    /// The colour of linked text; the text colour when not valid.
+    QColor linkColor;
     /// Makes the thumbnails of images.
     const ImageDecoder* decoder = &ImageDecoder::system();
 };

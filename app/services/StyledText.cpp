@@ -92,7 +92,9 @@ QTextCharFormat StyledText::withoutAttachment(QTextCharFormat format) {
     return format;
 }
 
-QTextCharFormat StyledText::withoutLink(QTextCharFormat format) {
+QTextCharFormat StyledText::withoutLink(QTextCharFormat format, const QColor& textColor) {
+    if (format.isAnchor())
+        format.setForeground(textColor);
     format.clearProperty(QTextFormat::IsAnchor);
     format.clearProperty(QTextFormat::AnchorHref);
     format.clearProperty(QTextFormat::AnchorName);

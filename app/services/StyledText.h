@@ -38,7 +38,7 @@ QTextCharFormat formatAt(const QTextDocument& text, int position);
 
 /// `format` without an attachment, so that typing after an image does not repeat it.
 QTextCharFormat withoutAttachment(QTextCharFormat format);
-/// `format` without a link.
-QTextCharFormat withoutLink(QTextCharFormat format);
+/// `format` without a link, and in `textColor` when it had one (links have a colour of their own).
+QTextCharFormat withoutLink(QTextCharFormat format, const QColor& textColor);
 
 } // namespace StyledText

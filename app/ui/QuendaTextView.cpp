@@ -111,7 +111,9 @@ void QuendaTextView::takeFocus() {
 
 RichTextRendering QuendaTextView::rendering() const {
     const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
-    return {.textColor = QuendaTheme::ink(scheme), .secondaryTextColor = QuendaTheme::muted(scheme)};
+    return {.textColor = QuendaTheme::ink(scheme),
+            .secondaryTextColor = QuendaTheme::muted(scheme),
+            .linkColor = QuendaTheme::accent(scheme)};
 }
 
 void QuendaTextView::recordTyping(const std::function<void()>& edit) {

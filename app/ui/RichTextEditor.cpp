@@ -30,6 +30,7 @@ RichTextEditor::RichTextEditor(RichEditorSession& session, QWidget* parent)
     });
 
     m_view->setSession(&session);
+    m_view->installEventFilter(this);
     const QScopedValueRollback applying(m_applyingModel, true);
     configure();
     load(m_document);
@@ -39,6 +40,7 @@ RichTextEditor::RichTextEditor(RichEditorSession& session, QWidget* parent)
 RichTextEditor::~RichTextEditor() {
     // The view outlives this object's members otherwise, and still reports its changes while it goes.
     m_view->disconnect(this);
+    m_view->removeEventFilter(this);
     m_view->importers = {};
     m_view->onEditFormula = nullptr;
     m_view->undoStack().clear();
@@ -71,8 +73,16 @@ void RichTextEditor::setImageImporters(const ImageImporters& importers) {
 
 void RichTextEditor::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::EnabledChange)
         update();
+}
+
+// A new appearance reaches this widget before the text view, whose palette the text is drawn for: the text
+// is drawn anew once the view has it.
+bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::PaletteChange)
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RichTextEditor::configure() {

@@ -137,8 +137,9 @@ TEST_F(RichEditorSessionTest, UndoOfTypingRestoresFormattingFormulasAndImagesInT
         QTextCharFormat expectedTyping = typing;
         expectedTyping.setForeground(QuendaTheme::ink(scheme));
         EXPECT_EQ(view()->typingAttributes(), expectedTyping);
-        for (const int at : {0, 9, 14})
+        for (const int at : {0, 9})
             EXPECT_EQ(StyledText::formatAt(view()->content(), at).foreground().color(), QuendaTheme::ink(scheme)) << at;
+        EXPECT_EQ(StyledText::formatAt(view()->content(), 14).foreground().color(), QuendaTheme::accent(scheme));
         for (const int at : {7, 17})
             EXPECT_FALSE(
                 StyledText::formatAt(view()->content(), at).property(RichTextProperty::attachmentPicture).isNull())
@@ -224,6 +225,31 @@ TEST_F(RichEditorSessionTest, LinksAreCheckedAndSelectedWhole) {
     EXPECT_EQ(session.state().selectedLink, QStringLiteral("https://a.it"));
     session.removeLink();
     EXPECT_EQ(session.lastDocument(), plain(QStringLiteral("vedi qui")));
+}
+
+TEST_F(RichEditorSessionTest, LinksTakeTheAccentColourOfTheAppearanceAndLoseItWithTheLink) {
+    load(
+        {{{.text = QStringLiteral("vedi ")}, {.text = QStringLiteral("qui"), .link = QStringLiteral("https://a.it")}}});
+    const auto colourAt = [this](int position) {
+        return StyledText::formatAt(view()->content(), position).foreground().color();
+    };
+    for (const QuendaTheme::Scheme scheme : {QuendaTheme::Scheme::light, QuendaTheme::Scheme::dark}) {
+        editor->setPalette(QuendaTheme::palette(scheme));
+        EXPECT_EQ(colourAt(5), QuendaTheme::accent(scheme));
+        EXPECT_EQ(colourAt(0), QuendaTheme::ink(scheme));
+    }
+
+    // What is typed after an inserted link, and a link removed, are text again.
+    const QColor ink = QuendaTheme::ink(QuendaTheme::Scheme::dark);
+    select(8, 0);
+    session.insertLink(QStringLiteral(" là"), QStringLiteral("https://b.it"));
+    type(QStringLiteral("!"));
+    EXPECT_EQ(colourAt(9), QuendaTheme::accent(QuendaTheme::Scheme::dark));
+    EXPECT_EQ(colourAt(11), ink);
+    select(5, 3);
+    session.removeLink();
+    EXPECT_EQ(colourAt(5), ink);
+    EXPECT_EQ(session.lastDocument().runs.front(), (RichTextRun{.text = QStringLiteral("vedi qui")}));
 }
 
 TEST_F(RichEditorSessionTest, TheEditorsOwnDocumentNeverReloadsTheView) {
