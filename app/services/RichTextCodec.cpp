@@ -250,8 +250,10 @@ std::unique_ptr<QTextDocument> RichTextCodec::attributed(const RichTextDocument&
     }
     styled->setUndoRedoEnabled(true);
     // The layout comes with the handler. Made before the text was written, it would lay out every paragraph
-    // at once; made now, it lays out the first screen and the rest when the event loop is idle.
+    // at once; made now, it lays out the first screen and the rest when the event loop is idle. That first
+    // screen was laid out before the handler could measure attachments: the page size starts it afresh.
     registerAttachments(*styled);
+    styled->setPageSize(styled->pageSize());
     return styled;
 }
 

@@ -4,6 +4,7 @@
 #include "app/services/RichEditorSession.h"
 #include "app/services/RichTextHost.h"
 
+#include <QBasicTimer>
 #include <QPointer>
 #include <QTextEdit>
 #include <QUndoStack>
@@ -63,14 +64,16 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void recordTyping(const std::function<void()>& edit);
-    void applyAccent();
+    QRect caretRect() const;
+    void restartCaretBlink();
     void selectFormulaAt(const QPoint& position);
 
     std::unique_ptr<QTextDocument> m_content;
@@ -79,4 +82,7 @@ private:
     // Typing attributes asked for while text is selected, where Qt would apply them to the selection.
     std::optional<QTextCharFormat> m_selectionTyping;
     bool m_dropping = false;
+    QBasicTimer m_caretBlink;
+    bool m_caretShown = false;
+    QRect m_drawnCaret;
 };

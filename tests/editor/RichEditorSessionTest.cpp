@@ -252,6 +252,18 @@ TEST_F(RichEditorSessionTest, LinksTakeTheAccentColourOfTheAppearanceAndLoseItWi
     EXPECT_EQ(session.lastDocument().runs.front(), (RichTextRun{.text = QStringLiteral("vedi qui")}));
 }
 
+TEST_F(RichEditorSessionTest, TheCaretIsDrawnInTheAccentColourOfTheAppearance) {
+    load(plain(QStringLiteral("testo")));
+    for (const QuendaTheme::Scheme scheme : {QuendaTheme::Scheme::light, QuendaTheme::Scheme::dark}) {
+        editor->setPalette(QuendaTheme::palette(scheme));
+        select(0, 0);
+        select(2, 0);
+        const QRect caret = view()->cursorRect();
+        const QImage picture = view()->viewport()->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(caret.left() + 1, caret.center().y()), QuendaTheme::accent(scheme));
+    }
+}
+
 TEST_F(RichEditorSessionTest, TheEditorsOwnDocumentNeverReloadsTheView) {
     type(QStringLiteral("abc"));
     const QTextDocument* shown = &view()->content();
