@@ -16,7 +16,8 @@
 /// the session, so typing and commands form one history on the view's own undo stack (Qt's per-document
 /// undo is off). It replaces the platform's handling of copy, cut and paste with the clipboard rules of
 /// RichClipboard, undoes with Ctrl+Z and redoes with Ctrl+Shift+Z, continues lists on Return, moves focus
-/// with Tab and Shift+Tab, and asks to edit a formula on a double click.
+/// with Tab and Shift+Tab, and asks to edit a formula on a double click. Its caret is drawn in the accent
+/// colour.
 class QuendaTextView : public QTextEdit, public RichTextHost {
     Q_OBJECT
 
