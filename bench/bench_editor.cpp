@@ -1,8 +1,8 @@
 // The rich text editor on the largest document a note may hold (10,000 runs): loading it into the editor
-// and showing the first screen (and, apart, laying out the whole text), and one keystroke until the document is
-// published again (with the typing step open, and as the first keystroke of a step, which takes the snapshot undo
-// needs). Run with
-// --benchmark_repetitions=5 --benchmark_report_aggregates_only=true for medians.
+// and showing the first screen (and, apart, laying out the whole text); one keystroke until the document
+// is published again, with the typing step open and as the first keystroke of a step, which takes the
+// snapshot undo needs; and undoing a typing step. Run with --benchmark_repetitions=5
+// --benchmark_report_aggregates_only=true for medians.
 #include "LargeDocument.h"
 #include "app/services/RichEditorSession.h"
 #include "app/ui/QuendaTextView.h"
@@ -82,6 +82,24 @@ void Keystroke(benchmark::State& state, bool firstOfStep) {
 }
 BENCHMARK_CAPTURE(Keystroke, TypingStepOpen, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Keystroke, FirstOfStep, true)->Unit(benchmark::kMillisecond);
+
+// Undoing a typing step: the step keeps the document published before it, which undo draws anew.
+void UndoTyping(benchmark::State& state) {
+    Editor editor;
+    editor.editor.setDocument(largeDocument());
+    editor.editor.textView()->select(5000, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.session.breakTypingCoalescing();
+        QTest::keyClick(editor.editor.textView(), Qt::Key_A);
+        const int before = editor.published;
+        state.ResumeTiming();
+        editor.session.undo();
+        if (editor.published != before + 1)
+            state.SkipWithError("the undo published no document");
+    }
+}
+BENCHMARK(UndoTyping)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
