@@ -41,8 +41,14 @@ QString plainText(const QTextDocument& text, Range range) {
 
 } // namespace
 
+// The state of the editor at one moment. The document is always there and costs nothing to keep (it is the
+// one published last); the styled text itself only when it was at hand without copying, taken out of the
+// host by an undo or redo. Both it and the typing attributes carry the text colour of the appearance they
+// were taken in, which may no longer be the one shown.
 struct RichEditorSession::Snapshot {
+    RichTextDocument document;
     std::unique_ptr<QTextDocument> content;
+    QColor textColor;
     int location = 0;
     int length = 0;
     QTextCharFormat typing;
@@ -87,9 +93,16 @@ void RichEditorSession::reportError(const QString& message) {
         onError(message);
 }
 
+// The published document stands for the content: copying the styled text at every step would cost as much
+// as the keystroke itself on a long note.
 RichEditorSession::Snapshot RichEditorSession::snapshot() const {
     const Range selection = selectedRange(m_host->selection());
-    return {StyledText::clone(m_host->content()), selection.start, selection.length(), m_host->typingAttributes()};
+    return {m_lastDocument,
+            nullptr,
+            m_host->rendering().textColor,
+            selection.start,
+            selection.length(),
+            m_host->typingAttributes()};
 }
 
 void RichEditorSession::pushStep(Snapshot before, const QString& actionName) {
@@ -100,11 +113,15 @@ void RichEditorSession::restore(Snapshot& state) {
     if (!m_host)
         return;
     m_typingOpen = false;
-    const Range selection = selectedRange(m_host->selection());
-    Snapshot current{nullptr, selection.start, selection.length(), m_host->typingAttributes()};
+    Snapshot current = snapshot();
+    const bool sameAppearance = state.textColor == current.textColor;
+    std::unique_ptr<QTextDocument> shown =
+        state.content && sameAppearance ? std::move(state.content) : styledText(state.document);
+    if (!sameAppearance)
+        state.typing.setForeground(current.textColor);
     {
         const QScopedValueRollback changing(m_changing, true);
-        current.content = m_host->exchangeContent(std::move(state.content));
+        current.content = m_host->exchangeContent(std::move(shown));
         const int length = StyledText::length(m_host->content());
         const int location = std::min(state.location, length);
         m_host->select(location, std::min(state.length, length - location));
@@ -135,7 +152,7 @@ void RichEditorSession::replace(int location, int length, const QTextDocument* r
             cursor.removeSelectedText();
         m_host->select(cursor.position(), 0);
         // Text typed next neither repeats an image nor continues a link.
-        m_host->setTypingAttributes(StyledText::withoutLink(StyledText::withoutAttachment(m_host->typingAttributes())));
+        m_host->setTypingAttributes(unlinked(StyledText::withoutAttachment(m_host->typingAttributes())));
     }
     m_host->revealSelection();
     pushStep(std::move(before), actionName);
@@ -232,6 +249,10 @@ void RichEditorSession::didFocus(bool focused) {
     updateSelection();
 }
 
+QTextCharFormat RichEditorSession::unlinked(const QTextCharFormat& format) const {
+    return StyledText::withoutLink(format, m_host->rendering().textColor);
+}
+
 void RichEditorSession::setState(const RichEditorState& state) {
     if (state == m_state)
         return;
@@ -283,7 +304,7 @@ void RichEditorSession::setAlignment(RichTextAlignment alignment) {
 }
 
 void RichEditorSession::removeLink() {
-    changeAttributes(false, [](QTextCharFormat& format) { format = StyledText::withoutLink(format); }, {});
+    changeAttributes(false, [this](QTextCharFormat& format) { format = unlinked(format); }, {});
 }
 
 void RichEditorSession::changeAttributes(bool paragraph, const CharacterTransform& character,
@@ -365,7 +386,7 @@ void RichEditorSession::toggleList() {
         } else if (!isItem) {
             const QTextCharFormat format =
                 position == copiedLength ? m_host->typingAttributes() : StyledText::formatAt(*copied, position);
-            cursor.insertText(kBullet, StyledText::withoutLink(StyledText::withoutAttachment(format)));
+            cursor.insertText(kBullet, unlinked(StyledText::withoutAttachment(format)));
         }
     }
     replace(range.start, range.length(), copied.get(), QStringLiteral("Elenco"));
@@ -450,14 +471,23 @@ void RichEditorSession::insertImage(const QString& identifier) {
         QStringLiteral("Inserisci immagine"));
 }
 
-void RichEditorSession::insertDocument(const RichTextDocument& document, const QString& actionName) {
-    if (!m_host)
-        return;
+RichTextRendering RichEditorSession::rendering(double maximumImageWidth) const {
     RichTextRendering rendering = m_host->rendering();
     rendering.mediaDirectory = mediaDirectory;
     rendering.baseFontSize = 14;
-    rendering.maximumImageWidth = std::max(m_host->textWidth() - 36, 100.0);
-    const std::unique_ptr<QTextDocument> styled = RichTextCodec::attributed(document, rendering);
+    rendering.maximumImageWidth = maximumImageWidth;
+    return rendering;
+}
+
+std::unique_ptr<QTextDocument> RichEditorSession::styledText(const RichTextDocument& document) const {
+    return RichTextCodec::attributed(document, rendering(650));
+}
+
+void RichEditorSession::insertDocument(const RichTextDocument& document, const QString& actionName) {
+    if (!m_host)
+        return;
+    const std::unique_ptr<QTextDocument> styled =
+        RichTextCodec::attributed(document, rendering(std::max(m_host->textWidth() - 36, 100.0)));
     const Range selection = selectedRange(m_host->selection());
     replace(selection.start, selection.length(), styled.get(), actionName);
 }
@@ -477,7 +507,7 @@ void RichEditorSession::wrapSelection(const QString& prefix, const QString& suff
         return;
     const QTextDocument& content = m_host->content();
     const Range selection = selectedRange(m_host->selection());
-    const QTextCharFormat format = StyledText::withoutLink(StyledText::withoutAttachment(m_host->typingAttributes()));
+    const QTextCharFormat format = unlinked(StyledText::withoutAttachment(m_host->typingAttributes()));
     const std::unique_ptr<QTextDocument> built =
         StyledText::plain(prefix, format, content.findBlock(selection.start).blockFormat());
     QTextCursor cursor(built.get());

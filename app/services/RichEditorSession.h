@@ -34,7 +34,9 @@ struct RichEditorState {
 /// Every command is exactly one named step on the host's undo stack that brings back the whole previous
 /// text, selection and typing attributes; typing is recorded on the same stack, consecutive keystrokes
 /// merged into one step until the caret moves or a command runs. After every change the styled text is
-/// turned into a RichTextDocument, kept as `lastDocument` and handed to `onChange`.
+/// turned into a RichTextDocument, kept as `lastDocument` and handed to `onChange`. A step keeps the
+/// document published before it rather than a copy of the styled text, and an undo draws that document
+/// anew, in the appearance shown at the time of the undo.
 ///
 /// Positions are UTF-16 positions of the styled text, the same as in the document's `sourceText`.
 /// Everything runs on the user-interface thread. Every command does nothing while no host is attached
@@ -116,6 +118,9 @@ public:
     void updateSelection();
     /// Converts the whole styled text to a document, keeps it as `lastDocument` and hands it to `onChange`.
     void publish();
+    /// The styled text the host shows for `document`: made for the host's appearance, with the images of
+    /// the media folder at most 650 points wide and 14-point body text. Needs an attached host.
+    std::unique_ptr<QTextDocument> styledText(const RichTextDocument& document) const;
     /// Records a document the editor loaded into the host itself: nothing is published.
     void setLastDocument(const RichTextDocument& document) { m_lastDocument = document; }
     void didFocus(bool focused);
@@ -133,10 +138,12 @@ private:
     using ParagraphTransform = std::function<void(QTextBlockFormat&)>;
     void toggleFontTrait(QTextFormat::Property trait, bool enabled);
     void changeAttributes(bool paragraph, const CharacterTransform& character, const ParagraphTransform& block);
+    RichTextRendering rendering(double maximumImageWidth) const;
     Snapshot snapshot() const;
     void pushStep(Snapshot before, const QString& actionName);
     void restore(Snapshot& state);
     void setState(const RichEditorState& state);
+    QTextCharFormat unlinked(const QTextCharFormat& format) const;
 
     RichTextHost* m_host = nullptr;
     RichEditorState m_state;

@@ -139,8 +139,9 @@ public:
     StyledTextWriter& operator=(const StyledTextWriter&) = delete;
 
     void write(const RichTextRun& run) {
-        const RichTextAttributes attributes =
-            RichTextCodec::attributes(run, m_rendering.baseFontSize, m_rendering.textColor);
+        RichTextAttributes attributes = RichTextCodec::attributes(run, m_rendering.baseFontSize, m_rendering.textColor);
+        if (attributes.character.isAnchor() && m_rendering.linkColor.isValid())
+            attributes.character.setForeground(m_rendering.linkColor);
         if (run.isAttachment()) {
             enterBlock(attributes.paragraph);
             QTextCharFormat format = attributes.character;
@@ -240,14 +241,19 @@ RichTextAttributes RichTextCodec::attributes(const RichTextRun& run, double base
 std::unique_ptr<QTextDocument> RichTextCodec::attributed(const RichTextDocument& document,
                                                          const RichTextRendering& rendering) {
     auto styled = std::make_unique<QTextDocument>();
-    registerAttachments(*styled);
     styled->setUndoRedoEnabled(false);
+    styled->setDocumentMargin(0);
     {
         StyledTextWriter writer(*styled, rendering);
         for (const RichTextRun& run : document.runs)
             writer.write(run);
     }
     styled->setUndoRedoEnabled(true);
+    // The layout comes with the handler. Made before the text was written, it would lay out every paragraph
+    // at once; made now, it lays out the first screen and the rest when the event loop is idle. That first
+    // screen was laid out before the handler could measure attachments: the page size starts it afresh.
+    registerAttachments(*styled);
+    styled->setPageSize(styled->pageSize());
     return styled;
 }
 

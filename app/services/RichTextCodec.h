@@ -26,6 +26,8 @@ struct RichTextRendering {
     QColor textColor = Qt::black;
     /// The secondary text colour of the current appearance: the placeholder of a missing picture.
     QColor secondaryTextColor = Qt::darkGray;
+    /// The colour of linked text; the text colour when not valid.
+    QColor linkColor;
     /// Makes the thumbnails of images.
     const ImageDecoder* decoder = &ImageDecoder::system();
 };
@@ -63,7 +65,8 @@ RichTextAttributes attributes(const RichTextRun& run, double baseFontSize, const
 /// QuendaTextAttachment, shown as the image's thumbnail or the formula's picture (at 1.2 × the base
 /// size), never enlarged, never wider than max(maximumImageWidth, 40) and never taller than 320 points;
 /// what cannot be shown gets a 210 × 40 placeholder ("Immagine non disponibile", "Formula non
-/// disponibile"). The result has the attachment handler registered and an empty undo history.
+/// disponibile"). The result has no margin around the text, the attachment handler registered and an
+/// empty undo history.
 std::unique_ptr<QTextDocument> attributed(const RichTextDocument& document, const RichTextRendering& rendering);
 
 /// The document that styled text holds: bold and italic from the font weight and style, the style from

@@ -38,13 +38,6 @@ std::unique_ptr<QTextDocument> StyledText::copy(const QTextDocument& text, int l
     return copied;
 }
 
-std::unique_ptr<QTextDocument> StyledText::clone(const QTextDocument& text) {
-    auto copied = copy(text, 0, length(text));
-    copied->setDocumentMargin(text.documentMargin());
-    copied->setDefaultFont(text.defaultFont());
-    return copied;
-}
-
 void StyledText::insert(QTextCursor& cursor, const QTextDocument& insertion) {
     cursor.beginEditBlock();
     cursor.removeSelectedText();
@@ -99,7 +92,9 @@ QTextCharFormat StyledText::withoutAttachment(QTextCharFormat format) {
     return format;
 }
 
-QTextCharFormat StyledText::withoutLink(QTextCharFormat format) {
+QTextCharFormat StyledText::withoutLink(QTextCharFormat format, const QColor& textColor) {
+    if (format.isAnchor())
+        format.setForeground(textColor);
     format.clearProperty(QTextFormat::IsAnchor);
     format.clearProperty(QTextFormat::AnchorHref);
     format.clearProperty(QTextFormat::AnchorName);

@@ -24,9 +24,6 @@ QTextCursor range(const QTextDocument& text, int location, int length);
 /// A copy of `length` characters from `location` as a document of its own, paragraph formats included.
 std::unique_ptr<QTextDocument> copy(const QTextDocument& text, int location, int length);
 
-/// An exact copy of the whole of `text`.
-std::unique_ptr<QTextDocument> clone(const QTextDocument& text);
-
 /// Replaces the selection of `cursor` with the whole of `insertion` and leaves the cursor after it. The
 /// paragraphs the insertion begins (at a paragraph start or after one of its own paragraph ends) take
 /// their paragraph formats from it.
@@ -41,7 +38,7 @@ QTextCharFormat formatAt(const QTextDocument& text, int position);
 
 /// `format` without an attachment, so that typing after an image does not repeat it.
 QTextCharFormat withoutAttachment(QTextCharFormat format);
-/// `format` without a link.
-QTextCharFormat withoutLink(QTextCharFormat format);
+/// `format` without a link, and in `textColor` when it had one (links have a colour of their own).
+QTextCharFormat withoutLink(QTextCharFormat format, const QColor& textColor);
 
 } // namespace StyledText

@@ -13,7 +13,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -48,7 +50,9 @@ QuendaTextView::QuendaTextView(QWidget* parent) : QTextEdit(parent) {
     viewport()->setAutoFillBackground(false);
     setViewportMargins(14, 13, 14, 13);
     exchangeContent(std::make_unique<QTextDocument>());
-    applyAccent();
+    // Qt's caret inverts what lies under it; ours is drawn in the accent colour.
+    setCursorWidth(0);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &QuendaTextView::restartCaretBlink);
 }
 
 QuendaTextView::~QuendaTextView() {
@@ -111,7 +115,9 @@ void QuendaTextView::takeFocus() {
 
 RichTextRendering QuendaTextView::rendering() const {
     const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
-    return {.textColor = QuendaTheme::ink(scheme), .secondaryTextColor = QuendaTheme::muted(scheme)};
+    return {.textColor = QuendaTheme::ink(scheme),
+            .secondaryTextColor = QuendaTheme::muted(scheme),
+            .linkColor = QuendaTheme::accent(scheme)};
 }
 
 void QuendaTextView::recordTyping(const std::function<void()>& edit) {
@@ -228,12 +234,14 @@ void QuendaTextView::dropEvent(QDropEvent* event) {
 
 void QuendaTextView::focusInEvent(QFocusEvent* event) {
     QTextEdit::focusInEvent(event);
+    restartCaretBlink();
     if (m_session)
         m_session->didFocus(true);
 }
 
 void QuendaTextView::focusOutEvent(QFocusEvent* event) {
     QTextEdit::focusOutEvent(event);
+    restartCaretBlink();
     if (m_session)
         m_session->didFocus(false);
 }
@@ -263,20 +271,40 @@ void QuendaTextView::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
-void QuendaTextView::changeEvent(QEvent* event) {
-    QTextEdit::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        applyAccent();
+QRect QuendaTextView::caretRect() const {
+    const QRect line = cursorRect();
+    return {line.left(), line.top(), 2, line.height()};
 }
 
-// The caret takes the accent colour; text always carries its own colour, so the text role is free for it.
-void QuendaTextView::applyAccent() {
-    const QColor accent = QuendaTheme::accent(QuendaTheme::scheme(palette()));
-    if (palette().color(QPalette::Text) == accent)
+// Shown at once wherever the caret goes, then blinking at the platform's pace while the view has focus.
+void QuendaTextView::restartCaretBlink() {
+    viewport()->update(m_drawnCaret);
+    m_caretShown = hasFocus();
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (m_caretShown && flashTime > 0)
+        m_caretBlink.start(flashTime / 2, this);
+    else
+        m_caretBlink.stop();
+    viewport()->update(caretRect());
+}
+
+void QuendaTextView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_caretBlink.timerId()) {
+        QTextEdit::timerEvent(event);
         return;
-    QPalette tinted = palette();
-    tinted.setColor(QPalette::Text, accent);
-    setPalette(tinted);
+    }
+    m_caretShown = !m_caretShown;
+    viewport()->update(caretRect());
+}
+
+void QuendaTextView::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    m_drawnCaret = {};
+    if (!m_caretShown || !hasFocus() || isReadOnly() || textCursor().hasSelection())
+        return;
+    m_drawnCaret = caretRect();
+    QPainter painter(viewport());
+    painter.fillRect(m_drawnCaret, QuendaTheme::accent(QuendaTheme::scheme(palette())));
 }
 
 void QuendaTextView::copySelection() {

@@ -4,6 +4,7 @@
 #include "app/services/RichEditorSession.h"
 #include "app/services/RichTextHost.h"
 
+#include <QBasicTimer>
 #include <QPointer>
 #include <QTextEdit>
 #include <QUndoStack>
@@ -15,7 +16,8 @@
 /// the session, so typing and commands form one history on the view's own undo stack (Qt's per-document
 /// undo is off). It replaces the platform's handling of copy, cut and paste with the clipboard rules of
 /// RichClipboard, undoes with Ctrl+Z and redoes with Ctrl+Shift+Z, continues lists on Return, moves focus
-/// with Tab and Shift+Tab, and asks to edit a formula on a double click.
+/// with Tab and Shift+Tab, and asks to edit a formula on a double click. Its caret is drawn in the accent
+/// colour.
 class QuendaTextView : public QTextEdit, public RichTextHost {
     Q_OBJECT
 
@@ -63,14 +65,16 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void recordTyping(const std::function<void()>& edit);
-    void applyAccent();
+    QRect caretRect() const;
+    void restartCaretBlink();
     void selectFormulaAt(const QPoint& position);
 
     std::unique_ptr<QTextDocument> m_content;
@@ -79,4 +83,7 @@ private:
     // Typing attributes asked for while text is selected, where Qt would apply them to the selection.
     std::optional<QTextCharFormat> m_selectionTyping;
     bool m_dropping = false;
+    QBasicTimer m_caretBlink;
+    bool m_caretShown = false;
+    QRect m_drawnCaret;
 };

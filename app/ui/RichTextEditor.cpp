@@ -30,6 +30,7 @@ RichTextEditor::RichTextEditor(RichEditorSession& session, QWidget* parent)
     });
 
     m_view->setSession(&session);
+    m_view->installEventFilter(this);
     const QScopedValueRollback applying(m_applyingModel, true);
     configure();
     load(m_document);
@@ -39,6 +40,7 @@ RichTextEditor::RichTextEditor(RichEditorSession& session, QWidget* parent)
 RichTextEditor::~RichTextEditor() {
     // The view outlives this object's members otherwise, and still reports its changes while it goes.
     m_view->disconnect(this);
+    m_view->removeEventFilter(this);
     m_view->importers = {};
     m_view->onEditFormula = nullptr;
     m_view->undoStack().clear();
@@ -71,8 +73,16 @@ void RichTextEditor::setImageImporters(const ImageImporters& importers) {
 
 void RichTextEditor::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::EnabledChange)
         update();
+}
+
+// A new appearance reaches this widget before the text view, whose palette the text is drawn for: the text
+// is drawn anew once the view has it.
+bool RichTextEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::PaletteChange)
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RichTextEditor::configure() {
@@ -125,19 +135,14 @@ void RichTextEditor::update() {
     m_session->updateSelection();
 }
 
-// Shows `document` as the whole text, without publishing it.
+// Shows `document` as the whole text, without publishing it. The session is attached.
 void RichTextEditor::load(const RichTextDocument& document) {
-    RichTextRendering rendering = m_view->rendering();
-    rendering.mediaDirectory = m_mediaDirectory;
-    rendering.baseFontSize = 14;
-    rendering.maximumImageWidth = 650;
-    m_view->exchangeContent(RichTextCodec::attributed(document, rendering));
+    m_view->exchangeContent(m_session->styledText(document));
     const QTextDocument& content = m_view->content();
     const int length = StyledText::length(content);
     const QTextCharFormat typing =
-        length == 0 ? RichTextCodec::attributes({}, 14, rendering.textColor).character
+        length == 0 ? RichTextCodec::attributes({}, 14, m_view->rendering().textColor).character
                     : StyledText::formatAt(content, std::min(m_view->textCursor().selectionStart(), length - 1));
     m_view->setTypingAttributes(StyledText::withoutAttachment(typing));
-    if (m_session)
-        m_session->setLastDocument(document);
+    m_session->setLastDocument(document);
 }

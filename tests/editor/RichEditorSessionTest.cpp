@@ -1,7 +1,10 @@
 #include "EditorFixture.h"
 
 #include "app/services/FormulaRenderer.h"
+#include "app/services/MediaStore.h"
+#include "app/services/RichTextProperties.h"
 #include "support/FakeMathTypesetter.h"
+#include "support/ImageFixtures.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -105,6 +108,58 @@ TEST_F(RichEditorSessionTest, UndoOfAFormulaBringsBackTextSelectionAndTypingInOn
     FormulaRenderer::setTypesetter(nullptr);
 }
 
+TEST_F(RichEditorSessionTest, UndoOfTypingRestoresFormattingFormulasAndImagesInTheAppearanceShown) {
+    FakeMathTypesetter typesetter;
+    FormulaRenderer::setTypesetter(&typesetter);
+    const QString image =
+        MediaStore(media.path()).importImage(ImageFixtures::encoded("png", 30, 20), QStringLiteral("png"));
+    const RichTextDocument original{{{.text = QStringLiteral("Titolo\n"),
+                                      .bold = true,
+                                      .style = RichTextStyle::heading,
+                                      .alignment = RichTextAlignment::center},
+                                     formula(QStringLiteral("x^2")),
+                                     {.text = QStringLiteral(" vedi "), .italic = true},
+                                     {.text = QStringLiteral("qui"), .link = QStringLiteral("https://a.it")},
+                                     {.text = QString(QChar::ObjectReplacementCharacter), .imageID = image}}};
+    load(original);
+    select(14, 0);
+    const QTextCharFormat typing = view()->typingAttributes();
+    type(QStringLiteral("abc"));
+    press(Qt::Key_Backspace);
+    const RichTextDocument typed = session.lastDocument();
+    ASSERT_EQ(typed.sourceText(), QStringLiteral("Titolo\n\uFFFC vedi abqui\uFFFC"));
+
+    const auto expectRestored = [&](QuendaTheme::Scheme scheme) {
+        EXPECT_EQ(session.lastDocument(), original);
+        EXPECT_EQ(editor->document(), original);
+        EXPECT_EQ(view()->textCursor().position(), 14);
+        EXPECT_FALSE(view()->textCursor().hasSelection());
+        QTextCharFormat expectedTyping = typing;
+        expectedTyping.setForeground(QuendaTheme::ink(scheme));
+        EXPECT_EQ(view()->typingAttributes(), expectedTyping);
+        for (const int at : {0, 9})
+            EXPECT_EQ(StyledText::formatAt(view()->content(), at).foreground().color(), QuendaTheme::ink(scheme)) << at;
+        EXPECT_EQ(StyledText::formatAt(view()->content(), 14).foreground().color(), QuendaTheme::accent(scheme));
+        for (const int at : {7, 17})
+            EXPECT_FALSE(
+                StyledText::formatAt(view()->content(), at).property(RichTextProperty::attachmentPicture).isNull())
+                << at;
+    };
+    press(Qt::Key_Z, Qt::ControlModifier);
+    expectRestored(QuendaTheme::Scheme::light);
+    EXPECT_EQ(undo().redoText(), QStringLiteral("Digitazione"));
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(session.lastDocument(), typed);
+
+    // Both states were made for the light appearance: the dark one draws them anew in its own colours.
+    editor->setPalette(QuendaTheme::palette(QuendaTheme::Scheme::dark));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    expectRestored(QuendaTheme::Scheme::dark);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(session.lastDocument(), typed);
+    FormulaRenderer::setTypesetter(nullptr);
+}
+
 TEST_F(RichEditorSessionTest, ListsAreToggledForEveryParagraphTouched) {
     session.toggleList();
     EXPECT_EQ(text(), QStringLiteral("• "));
@@ -170,6 +225,43 @@ TEST_F(RichEditorSessionTest, LinksAreCheckedAndSelectedWhole) {
     EXPECT_EQ(session.state().selectedLink, QStringLiteral("https://a.it"));
     session.removeLink();
     EXPECT_EQ(session.lastDocument(), plain(QStringLiteral("vedi qui")));
+}
+
+TEST_F(RichEditorSessionTest, LinksTakeTheAccentColourOfTheAppearanceAndLoseItWithTheLink) {
+    load(
+        {{{.text = QStringLiteral("vedi ")}, {.text = QStringLiteral("qui"), .link = QStringLiteral("https://a.it")}}});
+    const auto colourAt = [this](int position) {
+        return StyledText::formatAt(view()->content(), position).foreground().color();
+    };
+    for (const QuendaTheme::Scheme scheme : {QuendaTheme::Scheme::light, QuendaTheme::Scheme::dark}) {
+        editor->setPalette(QuendaTheme::palette(scheme));
+        EXPECT_EQ(colourAt(5), QuendaTheme::accent(scheme));
+        EXPECT_EQ(colourAt(0), QuendaTheme::ink(scheme));
+    }
+
+    // What is typed after an inserted link, and a link removed, are text again.
+    const QColor ink = QuendaTheme::ink(QuendaTheme::Scheme::dark);
+    select(8, 0);
+    session.insertLink(QStringLiteral(" là"), QStringLiteral("https://b.it"));
+    type(QStringLiteral("!"));
+    EXPECT_EQ(colourAt(9), QuendaTheme::accent(QuendaTheme::Scheme::dark));
+    EXPECT_EQ(colourAt(11), ink);
+    select(5, 3);
+    session.removeLink();
+    EXPECT_EQ(colourAt(5), ink);
+    EXPECT_EQ(session.lastDocument().runs.front(), (RichTextRun{.text = QStringLiteral("vedi qui")}));
+}
+
+TEST_F(RichEditorSessionTest, TheCaretIsDrawnInTheAccentColourOfTheAppearance) {
+    load(plain(QStringLiteral("testo")));
+    for (const QuendaTheme::Scheme scheme : {QuendaTheme::Scheme::light, QuendaTheme::Scheme::dark}) {
+        editor->setPalette(QuendaTheme::palette(scheme));
+        select(0, 0);
+        select(2, 0);
+        const QRect caret = view()->cursorRect();
+        const QImage picture = view()->viewport()->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(caret.left() + 1, caret.center().y()), QuendaTheme::accent(scheme));
+    }
 }
 
 TEST_F(RichEditorSessionTest, TheEditorsOwnDocumentNeverReloadsTheView) {

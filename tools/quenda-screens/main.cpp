@@ -1,8 +1,10 @@
 // quenda-screens OUTDIR: the screen catalog. Pictures of every screen and state of the main window, in
 // light and dark at 1240 × 820, from a fixed sample library at a fixed time, named
 // `<screen>-<state>-<light|dark>.png`: the start-up states, onboarding, today, library, deck page, toast,
-// alerts, review and help. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// alerts, review and help; and the rich text editor on its own (EditorScenes.h). Runs offscreen unless
+// QT_QPA_PLATFORM says otherwise.
 
+#include "EditorScenes.h"
 #include "SampleLibrary.h"
 #include "ScreenCatalog.h"
 
@@ -129,6 +131,7 @@ bool renderCatalog(const QDir& folder, QuendaTheme::Scheme scheme) {
     capture(QStringLiteral("review"), QStringLiteral("complete"));
     root.select(NavigationItem::today());
     capture(QStringLiteral("today"), QStringLiteral("rest"));
+    written = renderEditorScenes(folder, scheme) && written;
     return written;
 }
 
