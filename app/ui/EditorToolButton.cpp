@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr int side = 30;
+constexpr int side = 28;
 constexpr qreal symbolSize = 16;
 constexpr qreal chevronSize = 11;
-constexpr int textPadding = 10;
+constexpr int textPadding = 9;
 constexpr int chevronGap = 5;
 
 } // namespace

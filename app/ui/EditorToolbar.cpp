@@ -13,6 +13,7 @@
 #include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QShortcut>
 
 #include <tuple>
@@ -32,8 +33,8 @@ QString nativeName(const QKeySequence& keys) {
 
 EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 5, 10, 5);
-    row->setSpacing(2);
+    row->setContentsMargins(6, 5, 10, 5);
+    row->setSpacing(1);
 
     using Command = void (RichEditorSession::*)();
     auto command = [this](EditorToolButton* tool, Command run) {
@@ -101,11 +102,14 @@ EditorToolbar::EditorToolbar(QWidget* parent) : QWidget(parent) {
             &EditorToolbar::formulaRequested)
         ->setReflectsState(true);
 
-    row->addStretch(1);
     m_pasteNote = new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(11),
                                   nativeName(Qt::CTRL | Qt::Key_V) + QStringLiteral(" per incollare"), this);
     m_pasteNote->setWordWrap(false);
-    row->addWidget(m_pasteNote);
+    // The reminder gives way to the tools in a narrow toolbar (see resizeEvent).
+    m_pasteNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_pasteNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addSpacing(6);
+    row->addWidget(m_pasteNote, 1);
     refresh();
 }
 
@@ -120,9 +124,9 @@ void EditorToolbar::addSeparator() {
     auto* line = new Divider(Qt::Vertical, this);
     line->setFixedHeight(18);
     auto* row = static_cast<QHBoxLayout*>(layout());
-    row->addSpacing(6);
+    row->addSpacing(4);
     row->addWidget(line, 0, Qt::AlignVCenter);
-    row->addSpacing(6);
+    row->addSpacing(4);
 }
 
 void EditorToolbar::addShortcut(const QKeySequence& keys, EditorToolButton* tool) {
@@ -217,6 +221,13 @@ bool EditorToolbar::eventFilter(QObject* watched, QEvent* event) {
             }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void EditorToolbar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The layout's minimum leaves the reminder out: it is shown only when all of it fits beside the tools.
+    const int room = width() - layout()->minimumSize().width();
+    m_pasteNote->setVisible(room >= m_pasteNote->fontMetrics().horizontalAdvance(m_pasteNote->text()));
 }
 
 void EditorToolbar::paintEvent(QPaintEvent*) {

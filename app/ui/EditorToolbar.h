@@ -11,8 +11,8 @@ class ThemedLabel;
 /// The row of formatting and insertion tools over the note editor's active side, acting on that side's
 /// session: bold, italic and underline; the paragraph style (a popup of "Testo", "Titolo", "Nota") and the
 /// bulleted list; the three alignments; link, image and formula; then the muted reminder that pasting works
-/// too. Tools that reflect a state are highlighted while the session's state holds it (bold selection, the
-/// paragraph's alignment, a link or a formula in the selection).
+/// too, shown only while it fits beside the tools. Tools that reflect a state are highlighted while the session's state
+/// holds it (bold selection, the paragraph's alignment, a link or a formula in the selection).
 ///
 /// Ctrl+B, Ctrl+I, Ctrl+U and Ctrl+K are shortcuts of the toolbar's window; they act while the toolbar is
 /// shown and enabled, also from inside the editor. A disabled toolbar ignores clicks and keys and is drawn
@@ -42,6 +42,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -45,10 +45,23 @@ TEST_F(EditorToolbarTest, ToolsComeInOrderWithTheirNamesAndNativeShortcuts) {
         EXPECT_EQ(tool->focusPolicy(), Qt::TabFocus) << expected[i].first;
     }
     EXPECT_EQ(tool("paragraph.style")->accessibleName(), QStringLiteral("Stile del paragrafo: Testo"));
-    QStringList labels;
-    for (const QLabel* label : toolbar->findChildren<QLabel*>())
-        labels.append(label->text());
-    EXPECT_EQ(labels, QStringList{QStringLiteral("%1V per incollare").arg(ctrl)});
+    const QList<QLabel*> labels = toolbar->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("%1V per incollare").arg(ctrl));
+
+    // The reminder gives way to the tools when the toolbar is narrow, and comes back with room.
+    const int tools = toolbar->layout()->minimumSize().width();
+    const int note = labels[0]->fontMetrics().horizontalAdvance(labels[0]->text());
+    const struct {
+        int width;
+        bool shown;
+    } widths[] = {{tools + note, true}, {tools + note / 2, false}, {tools + 2 * note, true}};
+    for (const auto& [width, shown] : widths) {
+        toolbar->resize(width, toolbar->height());
+        EXPECT_EQ(labels[0]->isVisible(), shown) << width;
+        if (shown)
+            EXPECT_GE(labels[0]->width(), note) << width;
+    }
 }
 
 TEST_F(EditorToolbarTest, HighlightingFollowsTheSelection) {
