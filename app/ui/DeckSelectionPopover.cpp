@@ -5,7 +5,7 @@
 #include "app/ui/DeckIcon.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/Icons.h"
-#include "app/ui/PopupPlacement.h"
+#include "app/ui/PopupFrame.h"
 #include "app/ui/QuendaTheme.h"
 
 #include <QAbstractButton>
@@ -304,9 +304,5 @@ void DeckSelectionPopover::hideEvent(QHideEvent* event) {
 }
 
 void DeckSelectionPopover::paintEvent(QPaintEvent*) {
-    const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
-    QPainter painter(this);
-    painter.fillRect(rect(), QuendaTheme::surface(scheme));
-    painter.setPen(QPen(QuendaTheme::line(scheme), 1));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    paintPopupFrame(*this);
 }

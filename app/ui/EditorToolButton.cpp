@@ -1,10 +1,10 @@
 #include "app/ui/EditorToolButton.h"
 
+#include "app/ui/ButtonKeys.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QuendaTheme.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -54,12 +54,8 @@ QSize EditorToolButton::sizeHint() const {
 }
 
 void EditorToolButton::keyPressEvent(QKeyEvent* event) {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnReturn(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void EditorToolButton::paintEvent(QPaintEvent*) {

@@ -1,9 +1,10 @@
 #include "app/ui/ParagraphStylePopover.h"
 
+#include "app/ui/ButtonKeys.h"
 #include "app/ui/ControlAccessibility.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/Icons.h"
-#include "app/ui/PopupPlacement.h"
+#include "app/ui/PopupFrame.h"
 #include "app/ui/QuendaTheme.h"
 
 #include <QAbstractButton>
@@ -42,9 +43,7 @@ protected:
     void nextCheckState() override {}
 
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            click();
-        else
+        if (!clickOnReturn(*this, *event))
             QAbstractButton::keyPressEvent(event);
     }
 
@@ -131,9 +130,5 @@ void ParagraphStylePopover::keyPressEvent(QKeyEvent* event) {
 }
 
 void ParagraphStylePopover::paintEvent(QPaintEvent*) {
-    const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
-    QPainter painter(this);
-    painter.fillRect(rect(), QuendaTheme::surface(scheme));
-    painter.setPen(QPen(QuendaTheme::line(scheme), 1));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    paintPopupFrame(*this);
 }

@@ -1,5 +1,8 @@
-#include "app/ui/PopupPlacement.h"
+#include "app/ui/PopupFrame.h"
 
+#include "app/ui/QuendaTheme.h"
+
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
@@ -15,4 +18,12 @@ QPoint popupPosition(const QWidget& anchor, const QWidget& popup, int gap) {
             std::clamp(position.x(), available.left(), std::max(available.left(), available.right() - popup.width())));
     }
     return position;
+}
+
+void paintPopupFrame(QWidget& popup) {
+    const QuendaTheme::Scheme scheme = QuendaTheme::scheme(popup.palette());
+    QPainter painter(&popup);
+    painter.fillRect(popup.rect(), QuendaTheme::surface(scheme));
+    painter.setPen(QPen(QuendaTheme::line(scheme), 1));
+    painter.drawRect(QRectF(popup.rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
