@@ -214,6 +214,11 @@ TEST_F(ComposerTest, EveryControlOfTheFormulaComposerIsReachedByTabAndNamed) {
     QTest::keyClick(composer.sourceEditor(), Qt::Key_Tab);
     EXPECT_EQ(composer.focusWidget(), composer.exampleButtons()[0]) << "Tab leaves the source editor";
     EXPECT_EQ(composer.source(), QStringLiteral("x"));
+
+    QTest::keyClick(composer.sourceEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(composer.isVisible());
+    EXPECT_EQ(composer.result(), QDialog::Rejected);
+    EXPECT_EQ(text(), QString());
 }
 
 } // namespace
