@@ -59,8 +59,9 @@ TEST_F(EditorToolbarTest, ToolsComeInOrderWithTheirNamesAndNativeShortcuts) {
     for (const auto& [width, shown] : widths) {
         toolbar->resize(width, toolbar->height());
         EXPECT_EQ(labels[0]->isVisible(), shown) << width;
-        if (shown)
+        if (shown) {
             EXPECT_GE(labels[0]->width(), note) << width;
+        }
     }
 }
 
