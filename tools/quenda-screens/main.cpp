@@ -1,9 +1,10 @@
 // quenda-screens OUTDIR: the screen catalog. Pictures of every screen and state of the main window, in
 // light and dark at 1240 × 820, from a fixed sample library at a fixed time, named
 // `<screen>-<state>-<light|dark>.png`: the start-up states, onboarding, today, library, deck page, toast,
-// alerts, review and help; and the rich text editor on its own (EditorScenes.h). Runs offscreen unless
-// QT_QPA_PLATFORM says otherwise.
+// alerts, review and help; the rich text editor on its own (EditorScenes.h), and the editor's toolbar and
+// composers (ComposerScenes.h). Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
+#include "ComposerScenes.h"
 #include "EditorScenes.h"
 #include "SampleLibrary.h"
 #include "ScreenCatalog.h"
@@ -132,6 +133,7 @@ bool renderCatalog(const QDir& folder, QuendaTheme::Scheme scheme) {
     root.select(NavigationItem::today());
     capture(QStringLiteral("today"), QStringLiteral("rest"));
     written = renderEditorScenes(folder, scheme) && written;
+    written = renderComposerScenes(folder, scheme) && written;
     return written;
 }
 
