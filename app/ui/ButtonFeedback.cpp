@@ -29,7 +29,8 @@ ButtonFeedback* ButtonFeedback::install(QAbstractButton* button) {
     return feedback;
 }
 
-ButtonFeedback::ButtonFeedback(QAbstractButton* button) : QGraphicsEffect(button), m_button(button) {
+ButtonFeedback::ButtonFeedback(QAbstractButton* button)
+    : QGraphicsEffect(button), m_button(button), m_disabledOpacity(disabledOpacity) {
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
     m_animation.setEasingCurve(QEasingCurve::OutCubic);
@@ -58,12 +59,17 @@ void ButtonFeedback::setFocusRingRadius(qreal radius) {
     update();
 }
 
+void ButtonFeedback::setDisabledOpacity(qreal opacity) {
+    m_disabledOpacity = opacity;
+    retarget();
+}
+
 ButtonFeedback::Look ButtonFeedback::target() const {
     Look look;
     look.focusRing = m_button->hasFocus();
     const bool reduced = Motion::reduceMotion();
     if (!m_button->isEnabled()) {
-        look.opacity = disabledOpacity;
+        look.opacity = m_disabledOpacity;
     } else if (m_button->isDown()) {
         look.scale = reduced ? 1 : pressedScale;
     } else if (m_hovered) {

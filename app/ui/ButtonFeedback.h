@@ -10,7 +10,7 @@ class QAbstractButton;
 /// - while pressed and enabled, the button scales to 0.98;
 /// - while hovered, enabled and not pressed, it is brightened by 0.025 and, with lift on hover, rises by
 ///   2 points;
-/// - a disabled button is drawn at 50 % opacity;
+/// - a disabled button is drawn at 50 % opacity (or its own dimming);
 /// - a button with the keyboard focus has a two-point ring in the accent colour.
 /// Changes ease out over 0.14 seconds. With reduce motion the button neither scales nor lifts, and every
 /// change is instant.
@@ -36,6 +36,8 @@ public:
     bool liftOnHover() const { return m_liftOnHover; }
     /// The corner radius of the focus ring (the button's own corner radius); 10 unless set.
     void setFocusRingRadius(qreal radius);
+    /// The opacity of the button while disabled; 0.5 unless set.
+    void setDisabledOpacity(qreal opacity);
 
     /// The look drawn now; it moves towards `target()` while an animation runs.
     Look look() const { return m_look; }
@@ -56,6 +58,7 @@ private:
     bool m_liftOnHover = false;
     bool m_hovered = false;
     qreal m_ringRadius = 10;
+    qreal m_disabledOpacity;
     Look m_look;
     Look m_from;
     Look m_to;

@@ -5,6 +5,7 @@
 #include "app/ui/DeckIcon.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/Icons.h"
+#include "app/ui/PopupFrame.h"
 #include "app/ui/QuendaTheme.h"
 
 #include <QAbstractButton>
@@ -15,7 +16,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -266,15 +266,7 @@ void DeckSelectionPopover::choose(const Uuid& id) {
 
 void DeckSelectionPopover::popUp(QWidget* anchor) {
     adjustSize();
-    QPoint position = anchor->mapToGlobal(QPoint(0, anchor->height() + 6));
-    if (const QScreen* screen = anchor->screen()) {
-        const QRect available = screen->availableGeometry();
-        if (position.y() + height() > available.bottom())
-            position.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - 6 - height());
-        position.setX(
-            std::clamp(position.x(), available.left(), std::max(available.left(), available.right() - width())));
-    }
-    move(position);
+    move(popupPosition(*anchor, *this, 6));
     show();
     m_search->setFocus(Qt::PopupFocusReason);
 }
@@ -312,9 +304,5 @@ void DeckSelectionPopover::hideEvent(QHideEvent* event) {
 }
 
 void DeckSelectionPopover::paintEvent(QPaintEvent*) {
-    const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
-    QPainter painter(this);
-    painter.fillRect(rect(), QuendaTheme::surface(scheme));
-    painter.setPen(QPen(QuendaTheme::line(scheme), 1));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    paintPopupFrame(*this);
 }

@@ -1,6 +1,7 @@
 #include "app/ui/QuendaButton.h"
 
 #include "app/ui/ButtonFeedback.h"
+#include "app/ui/ButtonKeys.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QuendaTheme.h"
@@ -65,13 +66,8 @@ QSize QuendaButton::sizeHint() const {
 }
 
 void QuendaButton::keyPressEvent(QKeyEvent* event) {
-    // Qt's buttons take only Space; Return activates ours too.
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    if (!clickOnReturn(*this, *event))
+        QAbstractButton::keyPressEvent(event);
 }
 
 void QuendaButton::childEvent(QChildEvent* event) {

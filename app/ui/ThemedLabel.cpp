@@ -12,6 +12,11 @@ ThemedLabel::ThemedLabel(Tone tone, const QFont& font, const QString& text, QWid
     restyle();
 }
 
+void ThemedLabel::setTone(Tone tone) {
+    m_tone = tone;
+    restyle();
+}
+
 void ThemedLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
@@ -20,7 +25,9 @@ void ThemedLabel::changeEvent(QEvent* event) {
 
 void ThemedLabel::restyle() {
     const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
-    const QColor color = m_tone == Tone::muted ? QuendaTheme::muted(scheme) : QuendaTheme::ink(scheme);
+    const QColor color = m_tone == Tone::muted   ? QuendaTheme::muted(scheme)
+                         : m_tone == Tone::error ? QuendaTheme::systemRed(scheme)
+                                                 : QuendaTheme::ink(scheme);
     // Setting the palette raises another palette change; stop once the colour is right.
     if (palette().color(QPalette::WindowText) == color)
         return;

@@ -3,6 +3,7 @@
 // `<screen>-<state>-<light|dark>.png`: the start-up states, onboarding, today, library, deck page, toast,
 // alerts, review and help. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
+#include "ComposerScenes.h"
 #include "SampleLibrary.h"
 #include "ScreenCatalog.h"
 
@@ -129,6 +130,7 @@ bool renderCatalog(const QDir& folder, QuendaTheme::Scheme scheme) {
     capture(QStringLiteral("review"), QStringLiteral("complete"));
     root.select(NavigationItem::today());
     capture(QStringLiteral("today"), QStringLiteral("rest"));
+    written = renderComposerScenes(folder, scheme) && written;
     return written;
 }
 
