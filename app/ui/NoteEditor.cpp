@@ -6,6 +6,9 @@
 #include "app/ui/Alerts.h"
 #include "app/ui/DeckSelectionPopover.h"
 #include "app/ui/Divider.h"
+#include "app/ui/EditorToolbar.h"
+#include "app/ui/FormulaComposer.h"
+#include "app/ui/LinkComposer.h"
 #include "app/ui/NotePreview.h"
 #include "app/ui/NoteSideEditor.h"
 #include "app/ui/NoteSideTabs.h"
@@ -107,6 +110,11 @@ NoteEditor::NoteEditor(AppModel& model, const std::optional<Note>& existing, con
             [this] { selectSide(EditorSide::front); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_2), this), &QShortcut::activated, this,
             [this] { selectSide(EditorSide::back); });
+    connect(m_toolbar, &EditorToolbar::linkRequested, this, &NoteEditor::openLinkComposer);
+    connect(m_toolbar, &EditorToolbar::imageRequested, this, &NoteEditor::insertImage);
+    connect(m_toolbar, &EditorToolbar::formulaRequested, this, &NoteEditor::openFormulaComposer);
+    connect(m_toolbar, &EditorToolbar::toolUsed, this,
+            [this] { QTimer::singleShot(0, this, &NoteEditor::focusActiveEditor); });
     connect(&m_model, &AppModel::isWorkingChanged, this, &NoteEditor::refreshWorking);
     connect(&m_model, &AppModel::libraryChanged, this, [this] { m_deck->setDecks(m_model.library().decks); });
 
@@ -137,6 +145,7 @@ void NoteEditor::connectEditor(EditorSide side) {
         refreshSides();
     };
     editor->onError = [this](const QString& message) { setValidationMessage(message); };
+    editor->onEditFormula = [this] { openFormulaComposer(); };
     connect(editor, &RichTextEditor::documentEdited, this, [this, side](const RichTextDocument& document) {
         (side == EditorSide::front ? m_state.frontDocument : m_state.backDocument) = document;
         m_tabs->setFilled(side, !document.sourceText().isEmpty());
@@ -290,6 +299,27 @@ void NoteEditor::insertImage() {
     });
 }
 
+void NoteEditor::openLinkComposer() {
+    openComposer(new LinkComposer(activeSession(), this));
+}
+
+void NoteEditor::openFormulaComposer() {
+    openComposer(new FormulaComposer(activeSession(), this));
+}
+
+void NoteEditor::openComposer(QDialog* composer) {
+    if (m_composer) {
+        delete composer;
+        return;
+    }
+    m_composer = composer;
+    composer->setAttribute(Qt::WA_DeleteOnClose);
+    // Once the composer has gone, which hands the focus back to where it was before.
+    connect(composer, &QDialog::finished, this,
+            [this] { QTimer::singleShot(0, this, &NoteEditor::focusActiveEditor); });
+    composer->open();
+}
+
 void NoteEditor::refreshTexts() {
     const bool cloze = m_state.kind == NoteKind::cloze;
     const bool clozeTitles = cloze && !m_showingPreview;
@@ -312,6 +342,7 @@ void NoteEditor::refreshSides() {
                     : m_activeSide == EditorSide::back ? keyHint(Qt::Key_2, QStringLiteral("Risposta"))
                                                        : keyHint(Qt::Key_1, QStringLiteral("Domanda")));
     m_editors->setCurrentWidget(sideEditor(m_activeSide));
+    m_toolbar->setSession(&activeSession());
     m_frontEditor->setEnabled(!m_showingPreview && m_activeSide == EditorSide::front);
     m_backEditor->setEnabled(!m_showingPreview && m_activeSide == EditorSide::back);
     m_makeCloze->setEnabled(!m_showingPreview && m_activeSide == EditorSide::front);

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppModel;
+class EditorToolbar;
 class NotePreview;
 class NoteSideEditor;
 class NoteSideTabs;
@@ -32,7 +33,9 @@ class RichTextEditor;
 /// its caret and undo history while the other is shown. Saving checks the draft through the card factory
 /// first: a draft it refuses is not stored and its message stands in the footer, as do the model's
 /// message when the store refuses a save and the messages of the editors (refused pastes and links).
-/// Escape, "Annulla" and the close button ask before unsaved changes are thrown away.
+/// Escape, "Annulla" and the close button ask before unsaved changes are thrown away. The formatting
+/// toolbar acts on the active side; its link and formula tools, and a double click on a formula, open
+/// their composers over the sheet.
 class NoteEditor : public QDialog {
     Q_OBJECT
 
@@ -61,6 +64,9 @@ public:
     void makeCloze();
     /// Asks the model for an image file and inserts it into the active side.
     void insertImage();
+    /// Opens the link composer, or the formula composer, on the active side's selection.
+    void openLinkComposer();
+    void openFormulaComposer();
 
     /// The active side's session and editor.
     RichEditorSession& activeSession() const;
@@ -78,8 +84,11 @@ public:
     QAbstractButton* removeImageButton() const { return m_removeImage; }
     QAbstractButton* previewButton() const { return m_previewToggle; }
     QAbstractButton* closeButton() const { return m_close; }
-    /// The place of the formatting toolbar above the editors.
+    /// The place of the formatting toolbar above the editors, and the toolbar in it.
     QWidget* toolbarSlot() const { return m_toolbarSlot; }
+    EditorToolbar* toolbar() const { return m_toolbar; }
+    /// The link or formula composer while one is open.
+    QDialog* composer() const { return m_composer; }
     NotePreview* preview() const { return m_preview; }
     QWidget* clozeRow() const { return m_clozeRow; }
     QAbstractButton* clozeButton() const { return m_makeCloze; }
@@ -118,6 +127,7 @@ private:
     void fitHeight();
     void startNextNote();
     void focusActiveEditor();
+    void openComposer(QDialog* composer);
 
     AppModel& m_model;
     NoteEditorState m_state;
@@ -128,6 +138,7 @@ private:
     RichEditorSession* m_frontSession;
     RichEditorSession* m_backSession;
     QPointer<QMessageBox> m_discardAlert;
+    QPointer<QDialog> m_composer;
 
     QLabel* m_title = nullptr;
     QAbstractButton* m_previewToggle = nullptr;
@@ -140,6 +151,7 @@ private:
     QAbstractButton* m_removeImage = nullptr;
     NoteSideTabs* m_tabs = nullptr;
     QWidget* m_toolbarSlot = nullptr;
+    EditorToolbar* m_toolbar = nullptr;
     QGraphicsOpacityEffect* m_toolbarOpacity = nullptr;
     QStackedWidget* m_area = nullptr;
     QStackedLayout* m_editors = nullptr;

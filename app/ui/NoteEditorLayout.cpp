@@ -3,6 +3,7 @@
 #include "app/services/AppModel.h"
 #include "app/ui/DeckSelectionPopover.h"
 #include "app/ui/Divider.h"
+#include "app/ui/EditorToolbar.h"
 #include "app/ui/Eyebrow.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/Icons.h"
@@ -151,6 +152,8 @@ QWidget* NoteEditor::buildEditingColumn() {
     m_toolbarSlot = new QWidget(column);
     auto* toolbarLayout = new QHBoxLayout(m_toolbarSlot);
     toolbarLayout->setContentsMargins(0, 0, 0, 0);
+    m_toolbar = new EditorToolbar(m_toolbarSlot);
+    toolbarLayout->addWidget(m_toolbar);
     m_toolbarOpacity = new QGraphicsOpacityEffect(m_toolbarSlot);
     m_toolbarOpacity->setOpacity(1);
     m_toolbarSlot->setGraphicsEffect(m_toolbarOpacity);

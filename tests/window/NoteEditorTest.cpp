@@ -1,16 +1,14 @@
-#include "WindowFixture.h"
+#include "NoteEditorFixture.h"
 
 #include "app/services/RichEditorSession.h"
 #include "app/ui/CardContentView.h"
 #include "app/ui/DeckSelectionPopover.h"
-#include "app/ui/NoteEditor.h"
+#include "app/ui/EditorToolButton.h"
+#include "app/ui/EditorToolbar.h"
 #include "app/ui/NotePreview.h"
-#include "app/ui/NoteSideEditor.h"
 #include "app/ui/NoteSideTabs.h"
 #include "app/ui/QuendaDeckSelector.h"
 #include "app/ui/QuendaSegmentedControl.h"
-#include "app/ui/QuendaTextView.h"
-#include "app/ui/RichTextEditor.h"
 
 #include "support/QtPrinters.h"
 
@@ -18,53 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
-#include <QTest>
 
 #include <algorithm>
 
 namespace {
-
-class NoteEditorTest : public WindowTest {
-protected:
-    std::unique_ptr<RootView> view = openView();
-
-    /// Opens the sheet the way the window does: for a new note (`note` absent) or on `note`.
-    NoteEditor* open(const std::optional<Note>& note = std::nullopt) {
-        note ? view->editNote(*note) : view->newCard();
-        NoteEditor* editor = view->noteEditor();
-        EXPECT_NE(editor, nullptr);
-        EXPECT_TRUE(editor && waitUntil([editor] { return editor->isVisible(); }));
-        EXPECT_TRUE(editor && QTest::qWaitForWindowActive(editor));
-        return editor;
-    }
-
-    static QuendaTextView* textView(NoteEditor* editor, EditorSide side) {
-        return editor->sideEditor(side)->editor()->textView();
-    }
-
-    /// Types `text` into `side` as a user would, after choosing that side.
-    static void type(NoteEditor* editor, EditorSide side, const QString& text) {
-        editor->selectSide(side);
-        QTest::keyClick(textView(editor, side), Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(textView(editor, side), text);
-    }
-
-    static void setKind(NoteEditor* editor, NoteKind kind) {
-        QTest::mouseClick(editor->kindControl()->optionButton(int(kind)), Qt::LeftButton);
-    }
-
-    static QString sideText(NoteEditor* editor, EditorSide side) {
-        return (side == EditorSide::front ? editor->state().frontDocument : editor->state().backDocument).sourceText();
-    }
-
-    bool closed(QPointer<NoteEditor> editor) {
-        return waitUntil([&] { return !editor || !editor->isVisible(); }) && !view->showingNoteEditor();
-    }
-
-    Note existingNote(const Deck& deck, NoteKind kind, const QString& front, QStringList tags = {}) {
-        return addNote(deck, front, kind, std::move(tags));
-    }
-};
 
 TEST_F(NoteEditorTest, ANewNoteGoesIntoTheSelectedDeckElseTheFirstOne) {
     addDeck(QStringLiteral("Storia"));
@@ -253,6 +208,7 @@ TEST_F(NoteEditorTest, TheUnsavedChangesAlertCanKeepWritingOrSave) {
 
     QTest::keyClick(textView(editor, EditorSide::back), Qt::Key_Escape); // Escape asks as "Annulla" does
     ASSERT_NE(editor->discardAlert(), nullptr);
+    editor->tagsField()->setFocus(); // wherever the focus went meanwhile, writing goes on in the editor
     QTest::mouseClick(alertButton(editor->discardAlert(), QStringLiteral("Continua a scrivere")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return editor->focusWidget() == textView(editor, EditorSide::back); }));
     EXPECT_TRUE(editor->isVisible());
@@ -455,7 +411,8 @@ TEST_F(NoteEditorTest, AnOlderNotesImageCanBeRemoved) {
     EXPECT_FALSE(model.library().notes[0].imageID.has_value());
 }
 
-// Every control of the sheet is reached with Tab and tells assistive technology what it is.
+// Every control of the sheet, the toolbar's tools included, is reached with Tab and tells assistive
+// technology what it is.
 TEST_F(NoteEditorTest, TabReachesEveryControlAndEachHasAName) {
     addDeck();
     NoteEditor* editor = open();
@@ -479,7 +436,7 @@ TEST_F(NoteEditorTest, TabReachesEveryControlAndEachHasAName) {
     EXPECT_TRUE(std::ranges::any_of(kAllNoteKinds, [&](NoteKind kind) {
         return reached.contains(editor->kindControl()->optionButton(int(kind)));
     }));
-    const QList<QWidget*> expected = {
+    QList<QWidget*> expected = {
         editor->previewButton(),
         editor->closeButton(),
         editor->deckSelector()->field(),
@@ -492,6 +449,8 @@ TEST_F(NoteEditorTest, TabReachesEveryControlAndEachHasAName) {
         editor->saveAndAddButton(),
         editor->saveButton(),
     };
+    for (EditorToolButton* tool : editor->toolbar()->tools())
+        expected.append(tool);
     for (QWidget* control : expected)
         EXPECT_TRUE(reached.contains(control))
             << control->metaObject()->className() << " " << control->accessibleName().toStdString();
