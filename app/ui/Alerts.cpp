@@ -58,6 +58,8 @@ QMessageBox* confirmUnsavedChanges(QWidget* window, const QString& title, const 
                                    const QString& discard, const QString& save,
                                    std::function<void(UnsavedChoice choice)> done) {
     QMessageBox* box = alert(window, title, message);
+    // Three buttons need more room than the message box gives by itself on a small screen.
+    box->setStyleSheet(box->styleSheet() + QStringLiteral("QLabel { min-width: 430px; }"));
     QPushButton* keepEditing = box->addButton(keep, QMessageBox::RejectRole);
     QPushButton* destroy = addDestructiveButton(box, window, discard);
     QPushButton* store = box->addButton(save, QMessageBox::AcceptRole);

@@ -64,8 +64,10 @@ NoteEditor::NoteEditor(AppModel& model, const std::optional<Note>& existing, con
     layout->addWidget(new Divider(Qt::Horizontal, this));
     auto* columns = new QHBoxLayout;
     columns->setSpacing(28);
-    columns->addWidget(buildSettingsColumn());
-    columns->addWidget(buildEditingColumn(), 1);
+    m_settingsColumn = buildSettingsColumn();
+    m_editingColumn = buildEditingColumn();
+    columns->addWidget(m_settingsColumn);
+    columns->addWidget(m_editingColumn, 1);
     layout->addLayout(columns, 1);
     layout->addWidget(new Divider(Qt::Horizontal, this));
     layout->addWidget(buildFooter());
@@ -369,11 +371,20 @@ void NoteEditor::refreshLegacyImage() {
 }
 
 void NoteEditor::fitHeight() {
-    // A dialog sizes itself without asking its wrapped lines how tall they are at its width. The cloze
-    // row counts even while hidden, so that changing the kind does not make the sheet jump.
-    const int spacing = m_clozeRow->parentWidget()->layout()->spacing();
-    const int clozeRow = m_clozeRow->isHidden() ? m_clozeRow->sizeHint().height() + spacing : 0;
-    setFixedHeight(layout()->totalHeightForWidth(kWidth) + clozeRow);
+    // A dialog sizes itself without asking its wrapped lines how tall they are at its width.
+    const int natural = layout()->totalHeightForWidth(kWidth);
+    if (!m_clozeRow->isHidden()) {
+        setFixedHeight(natural);
+        return;
+    }
+    // While hidden, the cloze row still counts where the editing column sets the height, so that changing
+    // the kind does not make the sheet jump.
+    const QMargins margins = layout()->contentsMargins();
+    const int columnsWidth = kWidth - margins.left() - margins.right();
+    const int settings = m_settingsColumn->layout()->totalHeightForWidth(m_settingsColumn->width());
+    const int editing = m_editingColumn->layout()->totalHeightForWidth(columnsWidth - m_settingsColumn->width());
+    const int withRow = editing + m_clozeRow->sizeHint().height() + m_editingColumn->layout()->spacing();
+    setFixedHeight(natural - std::max(settings, editing) + std::max(settings, withRow));
 }
 
 void NoteEditor::setValidationMessage(const std::optional<QString>& message) {

@@ -140,6 +140,8 @@ private:
     QPointer<QMessageBox> m_discardAlert;
     QPointer<QDialog> m_composer;
 
+    QWidget* m_settingsColumn = nullptr;
+    QWidget* m_editingColumn = nullptr;
     QLabel* m_title = nullptr;
     QAbstractButton* m_previewToggle = nullptr;
     QAbstractButton* m_close = nullptr;

@@ -21,6 +21,7 @@
 #include "app/ui/ThemedLabel.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPainter>
@@ -63,6 +64,32 @@ protected:
     }
 };
 
+// The tags field. Its placeholder, an example list, is longer than the narrow column is wide, so it is
+// drawn here, wrapped onto a second line, instead of by the line edit, which would cut it short.
+class TagsField : public SymbolField {
+public:
+    TagsField(const QString& placeholder, QWidget* parent)
+        : SymbolField(QStringLiteral("number"), parent), m_placeholder(placeholder) {
+        setMinimumHeight(46);
+        setAccessibleDescription(placeholder);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        SymbolField::paintEvent(event);
+        if (!text().isEmpty())
+            return;
+        QPainter painter(this);
+        painter.setPen(QuendaTheme::muted(QuendaTheme::scheme(parentWidget()->palette())));
+        const int left = cursorRect().center().x() + 1;
+        painter.drawText(QRect(left, 0, width() - left - 10, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_placeholder);
+    }
+
+private:
+    QString m_placeholder;
+};
+
 QString nativeKeys(const QKeySequence& keys) {
     return keys.toString(QKeySequence::NativeText);
 }
@@ -97,7 +124,7 @@ QWidget* NoteEditor::buildSettingsColumn() {
     column->setFixedWidth(kSettingsWidth);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
+    layout->setSpacing(14);
 
     m_kind = new QuendaSegmentedControl(QStringLiteral("Tipo di carta"),
                                         {{int(NoteKind::basic), QStringLiteral("Classica"), QStringLiteral("rectangle"),
@@ -107,6 +134,7 @@ QWidget* NoteEditor::buildSettingsColumn() {
                                          {int(NoteKind::cloze), QStringLiteral("Cloze"),
                                           QStringLiteral("text.word.spacing"), QStringLiteral("Completa il testo")}},
                                         column);
+    m_kind->setOrientation(Qt::Vertical);
     layout->addWidget(m_kind);
 
     m_deck = new QuendaDeckSelector(column);
@@ -117,24 +145,26 @@ QWidget* NoteEditor::buildSettingsColumn() {
     m_advice->setVisible(m_state.existing.has_value());
     layout->addWidget(m_advice);
 
-    m_tags = new SymbolField(QStringLiteral("number"), column);
-    m_tags->setPlaceholderText(QStringLiteral("Tag separati da virgole · esame, capitolo 1…"));
+    m_tags = new TagsField(QStringLiteral("Tag separati da virgole · esame, capitolo 1…"), column);
     m_tags->setAccessibleName(QStringLiteral("Tag della carta"));
     layout->addWidget(m_tags);
 
+    // The line about an older attached image, with "Rimuovi" under its text.
     m_legacyImageLine = new QWidget(column);
-    auto* imageLine = new QHBoxLayout(m_legacyImageLine);
+    auto* imageLine = new QGridLayout(m_legacyImageLine);
     imageLine->setContentsMargins(0, 0, 0, 0);
-    imageLine->setSpacing(8);
+    imageLine->setHorizontalSpacing(8);
+    imageLine->setVerticalSpacing(6);
     imageLine->addWidget(new SymbolLabel(QStringLiteral("photo"), 15, SymbolLabel::Tint::muted, m_legacyImageLine), 0,
-                         Qt::AlignTop);
+                         0, Qt::AlignTop);
     auto* imageText = new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(12),
                                       QStringLiteral("Questa carta conserva anche l’immagine allegata in precedenza."),
                                       m_legacyImageLine);
     imageText->setWordWrap(true);
-    imageLine->addWidget(imageText, 1);
+    imageLine->addWidget(imageText, 0, 1);
     m_removeImage = new QuendaButton(QuendaButton::Style::quiet, QStringLiteral("Rimuovi"), m_legacyImageLine);
-    imageLine->addWidget(m_removeImage, 0, Qt::AlignVCenter);
+    imageLine->addWidget(m_removeImage, 1, 1, Qt::AlignLeft);
+    imageLine->setColumnStretch(1, 1);
     layout->addWidget(m_legacyImageLine);
     layout->addStretch(1);
     return column;

@@ -105,6 +105,7 @@ NoteSideTabs::NoteSideTabs(QWidget* parent)
     layout->addWidget(m_back);
     layout->addStretch(1);
     layout->addWidget(m_hint);
+    m_hint->setWordWrap(false);
     m_front->setChecked(true);
     connect(m_front, &QAbstractButton::clicked, this, [this] { emit sideRequested(EditorSide::front); });
     connect(m_back, &QAbstractButton::clicked, this, [this] { emit sideRequested(EditorSide::back); });

@@ -4,6 +4,7 @@
 // alerts, review and help. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "ComposerScenes.h"
+#include "NoteEditorScenes.h"
 #include "SampleLibrary.h"
 #include "ScreenCatalog.h"
 
@@ -131,6 +132,7 @@ bool renderCatalog(const QDir& folder, QuendaTheme::Scheme scheme) {
     root.select(NavigationItem::today());
     capture(QStringLiteral("today"), QStringLiteral("rest"));
     written = renderComposerScenes(folder, scheme) && written;
+    written = renderNoteEditorScenes(catalog, window, model) && written;
     return written;
 }
 
