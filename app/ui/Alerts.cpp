@@ -29,6 +29,15 @@ QMessageBox* alert(QWidget* window, const QString& title, const QString& message
     return box;
 }
 
+// A button in the platform's red for an action that destroys something.
+QPushButton* addDestructiveButton(QMessageBox* box, QWidget* window, const QString& text) {
+    QPushButton* button = box->addButton(text, QMessageBox::DestructiveRole);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                                         "font-weight: 600; }")
+                              .arg(QuendaTheme::systemRed(QuendaTheme::scheme(window->palette())).name()));
+    return button;
+}
+
 } // namespace
 
 namespace Alerts {
@@ -37,14 +46,31 @@ QMessageBox* confirmDeletion(QWidget* window, const QString& title, const QStrin
                              std::function<void(bool confirmed)> done) {
     QMessageBox* box = alert(window, title, message);
     QPushButton* cancel = box->addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
-    QPushButton* destroy = box->addButton(action, QMessageBox::DestructiveRole);
-    destroy->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                          "font-weight: 600; }")
-                               .arg(QuendaTheme::systemRed(QuendaTheme::scheme(window->palette())).name()));
+    QPushButton* destroy = addDestructiveButton(box, window, action);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, destroy, done = std::move(done)] { done(box->clickedButton() == destroy); });
+    return box;
+}
+
+QMessageBox* confirmUnsavedChanges(QWidget* window, const QString& title, const QString& message, const QString& keep,
+                                   const QString& discard, const QString& save,
+                                   std::function<void(UnsavedChoice choice)> done) {
+    QMessageBox* box = alert(window, title, message);
+    // Three buttons need more room than the message box gives by itself on a small screen.
+    box->setStyleSheet(box->styleSheet() + QStringLiteral("QLabel { min-width: 430px; }"));
+    QPushButton* keepEditing = box->addButton(keep, QMessageBox::RejectRole);
+    QPushButton* destroy = addDestructiveButton(box, window, discard);
+    QPushButton* store = box->addButton(save, QMessageBox::AcceptRole);
+    box->setDefaultButton(keepEditing);
+    box->setEscapeButton(keepEditing);
+    QObject::connect(box, &QMessageBox::finished, box, [box, destroy, store, done = std::move(done)] {
+        const QAbstractButton* clicked = box->clickedButton();
+        done(clicked == destroy ? UnsavedChoice::discard
+             : clicked == store ? UnsavedChoice::save
+                                : UnsavedChoice::keepEditing);
+    });
     return box;
 }
 

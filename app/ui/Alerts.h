@@ -16,6 +16,15 @@ namespace Alerts {
 QMessageBox* confirmDeletion(QWidget* window, const QString& title, const QString& message, const QString& action,
                              std::function<void(bool confirmed)> done);
 
+/// What the user chose in the alert about unsaved changes.
+enum class UnsavedChoice { keepEditing, discard, save };
+
+/// Asks what to do with unsaved changes: the bold `title`, the `message`, `keep` (the default, also
+/// Escape), the destructive `discard` in the platform's red, and `save`. `done` learns the choice.
+QMessageBox* confirmUnsavedChanges(QWidget* window, const QString& title, const QString& message, const QString& keep,
+                                   const QString& discard, const QString& save,
+                                   std::function<void(UnsavedChoice choice)> done);
+
 /// Tells that an operation failed: "Non è stato possibile completare l’operazione", the `message` and "OK".
 QMessageBox* failure(QWidget* window, const QString& message, std::function<void()> done);
 

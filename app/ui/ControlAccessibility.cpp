@@ -19,10 +19,10 @@ public:
         return QAccessibleWidget::text(kind);
     }
 
-    // A selectable row tells whether it is the current choice.
+    // A selectable row or tab tells whether it is the current choice.
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        if (role() == QAccessible::ListItem && button()) {
+        if ((role() == QAccessible::ListItem || role() == QAccessible::PageTab) && button()) {
             state.selectable = true;
             state.selected = button()->isChecked();
         }

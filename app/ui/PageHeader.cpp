@@ -3,19 +3,17 @@
 #include "app/services/AppModel.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/IconButton.h"
-#include "app/ui/Icons.h"
 #include "app/ui/QuendaButton.h"
-#include "app/ui/QuendaTheme.h"
+#include "app/ui/SymbolField.h"
 
-#include <QAction>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 
 PageHeader::PageHeader(AppModel& model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_title(new QLabel(this)), m_search(new QLineEdit(this)),
+    : QWidget(parent), m_model(model), m_title(new QLabel(this)),
+      m_search(new SymbolField(QStringLiteral("magnifyingglass"), this)),
       m_import(new IconButton(QStringLiteral("tray.and.arrow.down"), QStringLiteral("Importa un file"), 34, this)),
       m_newCard(new QuendaButton(QuendaButton::Style::primary, QStringLiteral("Nuova carta"), this)) {
     auto* layout = new QHBoxLayout(this);
@@ -25,13 +23,10 @@ PageHeader::PageHeader(AppModel& model, QWidget* parent)
     m_title->setTextFormat(Qt::PlainText);
     // A long deck name is elided rather than widening the window.
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_search->setFont(Fonts::system(13));
     m_search->setPlaceholderText(QStringLiteral("Cerca nelle carte"));
     m_search->setAccessibleName(QStringLiteral("Cerca nelle carte"));
     m_search->setClearButtonEnabled(true);
-    m_magnifier = m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
     m_search->setFixedWidth(260);
-    m_search->setMinimumHeight(34);
     m_newCard->setSymbol(QStringLiteral("plus"));
     m_newCard->setToolTip(
         QStringLiteral("Nuova carta (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_N).toString(QKeySequence::NativeText)));
@@ -49,7 +44,6 @@ PageHeader::PageHeader(AppModel& model, QWidget* parent)
     connect(m_newCard, &QuendaButton::clicked, this, &PageHeader::newCardRequested);
     connect(&m_model, &AppModel::selectionChanged, this, &PageHeader::refresh);
     connect(&m_model, &AppModel::libraryChanged, this, &PageHeader::refresh);
-    restyle();
     refresh();
 }
 
@@ -86,20 +80,4 @@ void PageHeader::refresh() {
     m_search->setVisible(kind == NavigationItem::Kind::library || kind == NavigationItem::Kind::deck);
     if (m_search->text() != m_model.search())
         m_search->setText(m_model.search());
-}
-
-void PageHeader::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void PageHeader::restyle() {
-    const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
-    m_magnifier->setIcon(Icons::icon(QStringLiteral("magnifyingglass"), QuendaTheme::muted(scheme), 14));
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; "
-                                           "border-radius: 9px; padding: 0 8px; }"
-                                           "QLineEdit:focus { border-color: %4; }")
-                                .arg(QuendaTheme::surface(scheme).name(), QuendaTheme::ink(scheme).name(),
-                                     QuendaTheme::line(scheme).name(), QuendaTheme::accent(scheme).name()));
 }

@@ -4,7 +4,6 @@
 
 class AppModel;
 class IconButton;
-class QAction;
 class QLabel;
 class QLineEdit;
 class QuendaButton;
@@ -30,11 +29,9 @@ signals:
     void newCardRequested();
 
 protected:
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void restyle();
     void setTitle(const QString& title);
     void elideTitle();
 
@@ -42,7 +39,6 @@ private:
     QLabel* m_title;
     QString m_fullTitle;
     QLineEdit* m_search;
-    QAction* m_magnifier = nullptr;
     IconButton* m_import;
     QuendaButton* m_newCard;
 };

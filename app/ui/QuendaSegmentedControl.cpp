@@ -63,10 +63,15 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
     void keyPressEvent(QKeyEvent* event) override {
-        const int offset = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+        // Options stacked in a column also answer the up and down arrows.
+        const bool vertical = m_control->orientation() == Qt::Vertical;
+        const int key = event->key();
+        const int offset = key == Qt::Key_Left || (vertical && key == Qt::Key_Up)      ? -1
+                           : key == Qt::Key_Right || (vertical && key == Qt::Key_Down) ? 1
+                                                                                       : 0;
         if (offset != 0 && m_control->moveSelection(m_option.value, offset))
             event->accept();
-        else if (offset == 0 && event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)
+        else if (offset == 0 && key != Qt::Key_Up && key != Qt::Key_Down)
             QRadioButton::keyPressEvent(event);
         else
             event->ignore();
@@ -143,7 +148,12 @@ protected:
     }
 
 private:
-    int verticalPadding() const { return m_option.detail.isEmpty() ? 12 : 13; }
+    // Options stacked in a column sit closer, which keeps the column short.
+    int verticalPadding() const {
+        if (m_control->orientation() == Qt::Vertical)
+            return 8;
+        return m_option.detail.isEmpty() ? 12 : 13;
+    }
 
     QuendaSegmentedControl* m_control;
     QuendaSelectionOption m_option;
@@ -161,8 +171,9 @@ QuendaSegmentedControl::QuendaSegmentedControl(const QString& title, const QList
     column->setSpacing(8);
     m_titleLabel->setFont(Fonts::system(12, QFont::Medium));
     column->addWidget(m_titleLabel);
-    auto* row = new QHBoxLayout;
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight);
     row->setSpacing(8);
+    m_row = row;
     for (const QuendaSelectionOption& option : options) {
         auto* button = new OptionButton(this, option, false);
         connect(button, &QAbstractButton::clicked, this, [this, value = option.value] { setSelection(value); });
@@ -173,6 +184,13 @@ QuendaSegmentedControl::QuendaSegmentedControl(const QString& title, const QList
     if (!m_buttons.isEmpty())
         setFocusProxy(m_buttons.first());
     setAccessibleName(title);
+}
+
+void QuendaSegmentedControl::setOrientation(Qt::Orientation orientation) {
+    m_orientation = orientation;
+    m_row->setDirection(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    for (QAbstractButton* button : m_buttons)
+        button->updateGeometry();
 }
 
 void QuendaSegmentedControl::setSelection(const QVariant& value) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QBoxLayout;
 class QLabel;
 
 /// One choice of a segmented control: its value (which is its identity), title, symbol and an optional
@@ -34,6 +35,11 @@ public:
     QString title() const { return m_title; }
     const QList<QuendaSelectionOption>& options() const { return m_options; }
 
+    /// The options stand in a row (the default) or, where the room is narrow, in a column of closer set
+    /// options, where the up and down arrows move the selection too.
+    void setOrientation(Qt::Orientation orientation);
+    Qt::Orientation orientation() const { return m_orientation; }
+
     QVariant selection() const { return m_selection; }
     /// Selects the option with `value`; no option is drawn selected when none has it.
     void setSelection(const QVariant& value);
@@ -55,5 +61,7 @@ private:
     QList<QuendaSelectionOption> m_options;
     QVariant m_selection;
     QLabel* m_titleLabel;
+    QBoxLayout* m_row = nullptr;
+    Qt::Orientation m_orientation = Qt::Horizontal;
     QList<QAbstractButton*> m_buttons;
 };

@@ -3,6 +3,7 @@
 #include "app/ui/CardContentView.h"
 #include "app/ui/Eyebrow.h"
 #include "app/ui/Fonts.h"
+#include "app/ui/LegacyImage.h"
 #include "app/ui/QuendaButton.h"
 #include "app/ui/QuendaTheme.h"
 #include "app/ui/ReviewButton.h"
@@ -12,7 +13,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -195,23 +195,7 @@ void ReviewCardPanel::showImage(const std::optional<QString>& path) {
     if (path == m_imagePath)
         return;
     m_imagePath = path;
-    QImage image;
-    if (path) {
-        QImageReader reader(*path);
-        reader.setAutoTransform(true);
-        image = reader.read();
-    }
-    if (image.isNull()) {
-        m_image->clear();
-        m_image->hide();
-        return;
-    }
-    const qreal ratio = devicePixelRatioF();
-    QPixmap pixmap =
-        QPixmap::fromImage(image.scaled(kLargestImage * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    pixmap.setDevicePixelRatio(ratio);
-    m_image->setPixmap(pixmap);
-    m_image->show();
+    LegacyImage::show(m_image, path, kLargestImage);
 }
 
 void ReviewCardPanel::changeEvent(QEvent* event) {

@@ -1,10 +1,10 @@
 #include "app/ui/ReviewView.h"
 
 #include "app/services/AppModel.h"
-#include "app/services/MediaStore.h"
 #include "app/services/StudyTexts.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/Icons.h"
+#include "app/ui/LegacyImage.h"
 #include "app/ui/QuendaButton.h"
 #include "app/ui/QuendaTheme.h"
 #include "app/ui/ReviewCardPanel.h"
@@ -16,7 +16,6 @@
 #include "core/CardFactory.h"
 #include "core/StudyScheduler.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -195,10 +194,7 @@ void ReviewView::refresh() {
                                   .working = m_model.isWorking(),
                                   .canUndo = m_canUndo};
         if (note->imageID)
-            content.imagePath =
-                MediaStore(m_model.mediaDirectory())
-                    .imageURL(*note->imageID)
-                    .value_or(QDir(m_model.mediaDirectory()).filePath(QStringLiteral(".missing-image")));
+            content.imagePath = LegacyImage::path(m_model.mediaDirectory(), *note->imageID);
         if (m_revealed)
             content.intervals = intervalTexts(*card, library.preferences.desiredRetention, m_model.clock().now());
         m_cardPanel->display(content, m_animated);

@@ -9,6 +9,7 @@
 #include "app/ui/Divider.h"
 #include "app/ui/LibraryPage.h"
 #include "app/ui/LoadingPanel.h"
+#include "app/ui/NoteEditor.h"
 #include "app/ui/NoteList.h"
 #include "app/ui/PageHeader.h"
 #include "app/ui/ReviewTransition.h"
@@ -263,8 +264,7 @@ void RootView::newCard() {
         newDeck();
         return;
     }
-    m_showingNoteEditor = true;
-    m_editingNote.reset();
+    openNoteEditor(std::nullopt);
 }
 
 void RootView::newDeck() {
@@ -278,8 +278,28 @@ void RootView::editDeck(const Deck& deck) {
 }
 
 void RootView::editNote(const Note& note) {
+    openNoteEditor(note);
+}
+
+void RootView::openNoteEditor(const std::optional<Note>& note) {
+    if (m_noteEditor)
+        return; // one note at a time
     m_showingNoteEditor = true;
     m_editingNote = note;
+    const std::optional<Deck> selected = m_model.selectedDeck();
+    auto* editor = new NoteEditor(m_model, note, selected ? std::optional(selected->id) : std::nullopt, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_noteEditor = editor;
+    connect(editor, &QDialog::finished, this, [this] {
+        m_showingNoteEditor = false;
+        m_editingNote.reset();
+        m_noteEditor = nullptr;
+    });
+    present(editor);
+}
+
+NoteEditor* RootView::noteEditor() const {
+    return m_noteEditor;
 }
 
 void RootView::requestDeleteNote(const Note& note) {

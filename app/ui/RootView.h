@@ -15,6 +15,7 @@ class AppModel;
 class DeckPage;
 class DesktopServices;
 class LibraryPage;
+class NoteEditor;
 class PageHeader;
 class QScrollArea;
 class QStackedWidget;
@@ -68,13 +69,16 @@ public:
     void editDeck(const Deck& deck);
     /// The note editor on `note`.
     void editNote(const Note& note);
-    // The deck and note editor sheets attach here later. Until they do, a request only records which
-    // editor the window would show and on what; nothing opens. The import preview attaches later too,
-    // to the model's pending import; until then a prepared import waits in the model.
+    // The deck editor sheet attaches here later. Until it does, a request only records which editor the
+    // window would show and on what; nothing opens. The import preview attaches later too, to the model's
+    // pending import; until then a prepared import waits in the model.
     bool showingDeckEditor() const { return m_showingDeckEditor; }
     const std::optional<Deck>& editingDeck() const { return m_editingDeck; }
+    /// Whether the note editor sheet is open, and on which note (absent for a new one).
     bool showingNoteEditor() const { return m_showingNoteEditor; }
     const std::optional<Note>& editingNote() const { return m_editingNote; }
+    /// The note editor sheet while it is open.
+    NoteEditor* noteEditor() const;
 
     /// Opens the deletion alert of a note ("Eliminare questa carta?").
     void requestDeleteNote(const Note& note);
@@ -118,6 +122,7 @@ private:
     void updatePage();
     void showError();
     void present(QDialog* dialog);
+    void openNoteEditor(const std::optional<Note>& note);
     void dropReview();
 
     AppModel& m_model;
@@ -131,6 +136,7 @@ private:
     std::optional<Deck> m_editingDeck;
     bool m_showingNoteEditor = false;
     std::optional<Note> m_editingNote;
+    QPointer<NoteEditor> m_noteEditor;
     std::optional<Note> m_deletingNote;
     std::optional<Deck> m_deletingDeck;
     QPointer<QDialog> m_dialog;

@@ -55,6 +55,22 @@ TEST_F(ControlsTest, SegmentedArrowsMoveTheSelectionAndStopAtTheEnds) {
     EXPECT_EQ(control.selection(), "dark");
 }
 
+TEST_F(ControlsTest, AColumnOfOptionsAlsoAnswersTheUpAndDownArrows) {
+    QuendaSegmentedControl control("Tipo", appearanceOptions());
+    control.setSelection("light");
+    EXPECT_FALSE(press(control.optionButton(1), Qt::Key_Down)) << "a row leaves them to the window";
+    EXPECT_EQ(control.selection(), "light");
+
+    control.setOrientation(Qt::Vertical);
+    control.adjustSize();
+    EXPECT_GT(control.optionButton(1)->y(), control.optionButton(0)->y());
+    EXPECT_TRUE(press(control.optionButton(1), Qt::Key_Down));
+    EXPECT_EQ(control.selection(), "dark");
+    EXPECT_TRUE(press(control.optionButton(2), Qt::Key_Up));
+    EXPECT_TRUE(press(control.optionButton(1), Qt::Key_Left));
+    EXPECT_EQ(control.selection(), "system");
+}
+
 TEST_F(ControlsTest, SegmentedControlDescribesItsOptions) {
     QuendaSegmentedControl control("Tema", appearanceOptions());
     control.setSelection("dark");

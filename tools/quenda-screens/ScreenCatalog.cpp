@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // Alerts sit in the middle of the window, sheets hang from just below its top edge.
@@ -22,10 +24,19 @@ QPixmap picture(MainWindow& window) {
     QPixmap shot = window.grab();
     QPainter painter(&shot);
     const QuendaTheme::Scheme scheme = QuendaTheme::scheme(window.palette());
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(widget);
-        if (!dialog || !dialog->isVisible())
-            continue;
+    // Dialogs over dialogs (a composer over a sheet, an alert over it) are drawn after those they cover.
+    QList<QDialog*> dialogs;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialogs.append(dialog);
+    auto depth = [](const QWidget* widget) {
+        int levels = 0;
+        for (const QWidget* window = widget->parentWidget(); window; window = window->parentWidget())
+            ++levels;
+        return levels;
+    };
+    std::ranges::stable_sort(dialogs, {}, depth);
+    for (QDialog* dialog : dialogs) {
         const QRect frame(placement(window, *dialog), dialog->size());
         painter.fillRect(frame.adjusted(-1, 2, 1, 4), QColor(0, 0, 0, 40));
         painter.drawPixmap(frame.topLeft(), dialog->grab());

@@ -1,11 +1,12 @@
 // quenda-screens OUTDIR: the screen catalog. Pictures of every screen and state of the main window, in
 // light and dark at 1240 × 820, from a fixed sample library at a fixed time, named
 // `<screen>-<state>-<light|dark>.png`: the start-up states, onboarding, today, library, deck page, toast,
-// alerts, review and help; the rich text editor on its own (EditorScenes.h), and the editor's toolbar and
-// composers (ComposerScenes.h). Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// alerts, review and help; the note editor sheet (NoteEditorScenes.h); the rich text editor on its own
+// (EditorScenes.h), and the editor's toolbar and composers (ComposerScenes.h). Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "ComposerScenes.h"
 #include "EditorScenes.h"
+#include "NoteEditorScenes.h"
 #include "SampleLibrary.h"
 #include "ScreenCatalog.h"
 
@@ -134,6 +135,7 @@ bool renderCatalog(const QDir& folder, QuendaTheme::Scheme scheme) {
     capture(QStringLiteral("today"), QStringLiteral("rest"));
     written = renderEditorScenes(folder, scheme) && written;
     written = renderComposerScenes(folder, scheme) && written;
+    written = renderNoteEditorScenes(catalog, window, model) && written;
     return written;
 }
 
