@@ -49,7 +49,6 @@ DeckEditor::DeckEditor(AppModel& model, std::optional<Deck> existing, QWidget* p
     setWindowTitle(m_existing ? QStringLiteral("Il tuo mazzo") : QStringLiteral("Nuovo mazzo"));
     setFixedWidth(kWidth);
 
-    // Nothing wraps: the height is the layout's at the sheet's width.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 30, 32, 26);
     column->setSpacing(18);
@@ -58,7 +57,7 @@ DeckEditor::DeckEditor(AppModel& model, std::optional<Deck> existing, QWidget* p
     buildCharacter(column);
     column->addSpacing(4);
     column->addWidget(buildFooter());
-    setFixedHeight(column->totalHeightForWidth(kWidth));
+    setFixedHeight(column->sizeHint().height());
 
     setSymbol(m_symbol);
     setColorHex(m_colorHex);

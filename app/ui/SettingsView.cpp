@@ -63,6 +63,8 @@ SettingsView::SettingsView(AppModel& model, AppearanceController& appearance, De
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control, and the page scrolls to each; the area itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(buildPage());
     layout->addWidget(scroll);
 

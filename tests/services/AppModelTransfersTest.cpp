@@ -8,6 +8,7 @@
 #include "support/FutureFailures.h"
 #include "support/Futures.h"
 #include "support/QtPrinters.h"
+#include "support/ScriptedFileDialogs.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 
@@ -18,26 +19,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-/// Answers every dialog with the next prepared location, or with a cancel when none is left.
-class ScriptedDialogs final : public FileDialogs {
-public:
-    QList<QUrl> answers;
-    QList<OpenRequest> opened;
-    QList<SaveRequest> saved;
-
-    std::optional<QUrl> chooseFileToOpen(const OpenRequest& request) override {
-        opened.append(request);
-        return next();
-    }
-    std::optional<QUrl> chooseSaveLocation(const SaveRequest& request) override {
-        saved.append(request);
-        return next();
-    }
-
-private:
-    std::optional<QUrl> next() { return answers.isEmpty() ? std::nullopt : std::optional(answers.takeFirst()); }
-};
 
 class AppModelTransfersTest : public ::testing::Test {
 protected:
@@ -50,7 +31,7 @@ protected:
     QTemporaryDir root;
     QTemporaryDir files;
     TestClock clock;
-    ScriptedDialogs dialogs;
+    ScriptedFileDialogs dialogs;
     AppModel model{root.path(), clock};
 
     bool act(QFuture<bool> action) { return waitFor(action).result(); }
