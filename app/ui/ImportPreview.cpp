@@ -36,8 +36,10 @@ ImportPreview::ImportPreview(AppModel& model, ImportRequest request, QWidget* pa
     column->setSpacing(8);
     m_eyebrow = new Eyebrow(backup ? QStringLiteral("Backup trovato") : QStringLiteral("Pronto da importare"), this);
     column->addWidget(m_eyebrow);
-    column->addWidget(new ThemedLabel(ThemedLabel::Tone::ink, Fonts::display(28),
-                                      QStringLiteral("Diamo spazio a nuove idee."), this));
+    auto* title =
+        new ThemedLabel(ThemedLabel::Tone::ink, Fonts::display(27), QStringLiteral("Diamo spazio a nuove idee."), this);
+    title->setWordWrap(false);
+    column->addWidget(title);
     m_filename = new ThemedLabel(ThemedLabel::Tone::muted, Fonts::system(13), {}, this);
     m_filename->setWordWrap(false);
     // A long name is elided in the middle, keeping its extension, rather than widening the sheet.
@@ -59,6 +61,8 @@ ImportPreview::ImportPreview(AppModel& model, ImportRequest request, QWidget* pa
 
     connect(&m_model, &AppModel::isWorkingChanged, this, &ImportPreview::updatePrimary);
     updatePrimary();
+    // No control starts with the focus: neither button is the default, and Tab reaches them all.
+    setFocus(Qt::OtherFocusReason);
     // Paragraphs wrap: the sheet is as tall as its layout at the sheet's width.
     setFixedHeight(column->totalHeightForWidth(kWidth));
 }

@@ -281,9 +281,12 @@ void RootView::editDeck(const Deck& deck) {
 void RootView::openDeckEditor(std::optional<Deck> deck) {
     if (m_deckEditor)
         return;
-    m_deckEditor = new DeckEditor(m_model, std::move(deck), this);
-    m_deckEditor->setAttribute(Qt::WA_DeleteOnClose);
-    present(m_deckEditor);
+    auto* editor = new DeckEditor(m_model, std::move(deck), this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed is gone, even before the deletion comes round.
+    connect(editor, &QDialog::finished, this, [this] { m_deckEditor = nullptr; });
+    m_deckEditor = editor;
+    present(editor);
 }
 
 std::optional<Deck> RootView::editingDeck() const {
@@ -302,7 +305,9 @@ void RootView::updateImportPreview() {
         return;
     auto* preview = new ImportPreview(m_model, *request, this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
-    connect(preview, &QDialog::finished, this, [this, id = request->id] {
+    connect(preview, &QDialog::finished, this, [this, preview, id = request->id] {
+        if (m_importPreview == preview)
+            m_importPreview = nullptr;
         // Closed by the user while its import still waits: the import is dropped.
         const std::optional<ImportRequest>& pending = m_model.pendingImport();
         if (pending && pending->id == id)

@@ -38,7 +38,7 @@ QString accessibleName(QWidget* widget) {
 /// tells its name.
 void expectEveryControlReachedAndNamed(QWidget* window, qsizetype expectedControls) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    if (!window->focusWidget())
+    if (!window->focusWidget() || window->focusWidget() == window)
         QTest::keyClick(window, Qt::Key_Tab);
     QWidget* start = window->focusWidget();
     ASSERT_NE(start, nullptr);

@@ -5,6 +5,7 @@
 
 #include "SampleLibrary.h"
 #include "ScreenCatalog.h"
+#include "SheetScenes.h"
 
 #include "app/services/AppModel.h"
 #include "app/ui/MainWindow.h"
@@ -129,6 +130,7 @@ bool renderCatalog(const QDir& folder, QuendaTheme::Scheme scheme) {
     capture(QStringLiteral("review"), QStringLiteral("complete"));
     root.select(NavigationItem::today());
     capture(QStringLiteral("today"), QStringLiteral("rest"));
+    written = renderSheetScenes(catalog) && written;
     return written;
 }
 
