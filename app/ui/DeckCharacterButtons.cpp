@@ -20,43 +20,36 @@ constexpr qreal ringGap = 3;
 // The swatch's square leaves room for the ring around the disc.
 constexpr int swatchSide = 35;
 
-// Shared set-up of both choices: a selectable item to accessibility, reached by Tab, with the feedback.
-void setUpChoice(QAbstractButton* button, const QString& name, qreal ringRadius) {
-    ControlAccessibility::setRole(button, QAccessible::ListItem);
-    button->setCheckable(true);
-    button->setAutoExclusive(false);
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAccessibleName(name);
-    button->setToolTip(name);
-    ButtonFeedback::install(button)->setFocusRingRadius(ringRadius);
-}
-
-// Return chooses as Space does.
-bool activatedByReturn(QAbstractButton* button, QKeyEvent* event) {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (!plain || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter))
-        return false;
-    button->click();
-    return true;
-}
-
 } // namespace
 
-SymbolChoiceButton::SymbolChoiceButton(const QString& symbol, QWidget* parent)
-    : QAbstractButton(parent), m_symbol(symbol) {
-    setUpChoice(this, QStringLiteral("Icona ") + symbol, symbolRadius);
+DeckLookChoice::DeckLookChoice(const QString& value, const QString& name, int side, qreal ringRadius, QWidget* parent)
+    : QAbstractButton(parent), m_value(value), m_side(side) {
+    ControlAccessibility::setRole(this, QAccessible::ListItem);
+    setCheckable(true);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(name);
+    setToolTip(name);
+    ButtonFeedback::install(this)->setFocusRingRadius(ringRadius);
     setFixedSize(sizeHint());
 }
 
-QSize SymbolChoiceButton::sizeHint() const {
-    return QSize(symbolSide, symbolSide);
+QSize DeckLookChoice::sizeHint() const {
+    return QSize(m_side, m_side);
 }
 
-void SymbolChoiceButton::keyPressEvent(QKeyEvent* event) {
-    if (!activatedByReturn(this, event))
-        QAbstractButton::keyPressEvent(event);
+void DeckLookChoice::keyPressEvent(QKeyEvent* event) {
+    // Return chooses as Space does.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
+
+SymbolChoiceButton::SymbolChoiceButton(const QString& symbol, QWidget* parent)
+    : DeckLookChoice(symbol, QStringLiteral("Icona ") + symbol, symbolSide, symbolRadius, parent) {}
 
 void SymbolChoiceButton::paintEvent(QPaintEvent*) {
     const QuendaTheme::Scheme scheme = QuendaTheme::scheme(palette());
@@ -70,28 +63,16 @@ void SymbolChoiceButton::paintEvent(QPaintEvent*) {
     painter.drawPath(path);
     const QColor tint = chosen ? QuendaTheme::accent(scheme) : QuendaTheme::muted(scheme);
     painter.drawPixmap(QPointF((width() - glyphSize) / 2, (height() - glyphSize) / 2),
-                       Icons::pixmap(m_symbol, tint, glyphSize, devicePixelRatioF(), Icons::Weight::medium));
+                       Icons::pixmap(value(), tint, glyphSize, devicePixelRatioF(), Icons::Weight::medium));
 }
 
 ColorSwatchButton::ColorSwatchButton(const QString& colorHex, QWidget* parent)
-    : QAbstractButton(parent), m_colorHex(colorHex) {
-    setUpChoice(this, QStringLiteral("Colore ") + colorHex, swatchSide / 2.0);
-    setFixedSize(sizeHint());
-}
-
-QSize ColorSwatchButton::sizeHint() const {
-    return QSize(swatchSide, swatchSide);
-}
-
-void ColorSwatchButton::keyPressEvent(QKeyEvent* event) {
-    if (!activatedByReturn(this, event))
-        QAbstractButton::keyPressEvent(event);
-}
+    : DeckLookChoice(colorHex, QStringLiteral("Colore ") + colorHex, swatchSide, swatchSide / 2.0, parent) {}
 
 void ColorSwatchButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = QuendaTheme::colorFromHex(m_colorHex);
+    const QColor color = QuendaTheme::colorFromHex(value());
     const QPointF centre = QRectF(rect()).center();
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);

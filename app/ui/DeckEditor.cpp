@@ -21,6 +21,12 @@ namespace {
 constexpr int kWidth = 530;
 constexpr qreal previewSize = 58;
 
+// Checks the choice of `value` among `choices`; none when it is not offered.
+void showChosen(const QList<QAbstractButton*>& choices, const QString& value) {
+    for (QAbstractButton* choice : choices)
+        choice->setChecked(static_cast<DeckLookChoice*>(choice)->value() == value);
+}
+
 } // namespace
 
 const QStringList& DeckEditor::offeredSymbols() {
@@ -171,15 +177,13 @@ QAbstractButton* DeckEditor::colorButton(const QString& colorHex) const {
 
 void DeckEditor::setSymbol(const QString& symbol) {
     m_symbol = symbol;
-    for (QAbstractButton* button : m_symbolButtons)
-        button->setChecked(static_cast<SymbolChoiceButton*>(button)->symbol() == symbol);
+    showChosen(m_symbolButtons, symbol);
     updatePreview();
 }
 
 void DeckEditor::setColorHex(const QString& colorHex) {
     m_colorHex = colorHex;
-    for (QAbstractButton* button : m_colorButtons)
-        button->setChecked(static_cast<ColorSwatchButton*>(button)->colorHex() == colorHex);
+    showChosen(m_colorButtons, colorHex);
     updatePreview();
 }
 
