@@ -6,14 +6,12 @@
 #include "app/ui/Eyebrow.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/QuendaButton.h"
-#include "app/ui/QuendaTheme.h"
 #include "app/ui/SheetTextField.h"
 #include "app/ui/ThemedLabel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,12 +46,10 @@ const QStringList& DeckEditor::offeredColors() {
 }
 
 DeckEditor::DeckEditor(AppModel& model, std::optional<Deck> existing, QWidget* parent)
-    : QDialog(parent), m_model(model), m_existing(std::move(existing)),
+    : SheetDialog(kWidth, parent), m_model(model), m_existing(std::move(existing)),
       m_symbol(m_existing ? m_existing->symbol : offeredSymbols().constFirst()),
       m_colorHex(m_existing ? m_existing->colorHex : offeredColors().constFirst()) {
-    setWindowModality(Qt::WindowModal);
     setWindowTitle(m_existing ? QStringLiteral("Il tuo mazzo") : QStringLiteral("Nuovo mazzo"));
-    setFixedWidth(kWidth);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 30, 32, 26);
@@ -221,7 +217,7 @@ void DeckEditor::save() {
 }
 
 void DeckEditor::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    SheetDialog::showEvent(event);
     m_name->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -231,10 +227,5 @@ void DeckEditor::keyPressEvent(QKeyEvent* event) {
         save();
         return;
     }
-    QDialog::keyPressEvent(event);
-}
-
-void DeckEditor::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QuendaTheme::background(QuendaTheme::scheme(palette())));
+    SheetDialog::keyPressEvent(event);
 }

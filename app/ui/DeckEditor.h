@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/ui/SheetDialog.h"
 #include "core/LibraryRecords.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <optional>
@@ -27,7 +27,7 @@ class SheetTextField;
 /// time, stamps the update time from the model's clock and awaits `saveDeck` without blocking: the sheet
 /// closes when the model saved the deck and stays open, its form untouched, when the model refused or
 /// failed (the model's own alert tells why). "Annulla" and Escape close it without saving.
-class DeckEditor : public QDialog {
+class DeckEditor : public SheetDialog {
     Q_OBJECT
 
 public:
@@ -54,7 +54,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* buildHeader();

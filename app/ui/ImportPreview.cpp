@@ -4,7 +4,6 @@
 #include "app/ui/Eyebrow.h"
 #include "app/ui/Fonts.h"
 #include "app/ui/QuendaButton.h"
-#include "app/ui/QuendaTheme.h"
 #include "app/ui/QuendaToggle.h"
 #include "app/ui/SurfaceFrame.h"
 #include "app/ui/ThemedLabel.h"
@@ -12,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPainter>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -25,10 +23,8 @@ constexpr int kContentWidth = kWidth - 2 * kMargin;
 } // namespace
 
 ImportPreview::ImportPreview(AppModel& model, ImportRequest request, QWidget* parent)
-    : QDialog(parent), m_model(model), m_request(std::move(request)) {
-    setWindowModality(Qt::WindowModal);
+    : SheetDialog(kWidth, parent), m_model(model), m_request(std::move(request)) {
     setWindowTitle(QStringLiteral("Importa"));
-    setFixedWidth(kWidth);
     const bool backup = m_request.package.kind == PackageKind::backup;
 
     auto* column = new QVBoxLayout(this);
@@ -181,9 +177,4 @@ void ImportPreview::apply(bool replace) {
         if (imported && isVisible())
             accept();
     });
-}
-
-void ImportPreview::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), QuendaTheme::background(QuendaTheme::scheme(palette())));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/services/AppModel.h"
+#include "app/ui/SheetDialog.h"
 
-#include <QDialog>
 #include <QPointer>
 
 class QAbstractButton;
@@ -23,7 +23,7 @@ class QVBoxLayout;
 /// intact when it was refused or failed (the model's own alert tells why), so the user may try again or
 /// cancel. Closing it any other way leaves the decision to whoever opened it (the main window drops the
 /// pending import).
-class ImportPreview : public QDialog {
+class ImportPreview : public SheetDialog {
     Q_OBJECT
 
 public:
@@ -47,8 +47,6 @@ public:
     QMessageBox* confirmation() const { return m_confirmation; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     QWidget* buildCounts();
     void buildRestore(QVBoxLayout* layout);
