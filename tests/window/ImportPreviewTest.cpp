@@ -123,6 +123,20 @@ TEST_F(ImportPreviewTest, CancellingDropsThePendingImportAndImportsNothing) {
     EXPECT_TRUE(model.library().decks.isEmpty());
 }
 
+// Opening another file while a preview is on show (from the settings window or the file manager).
+TEST_F(ImportPreviewTest, ANewerImportTakesThePlaceOfThePreviewOnShow) {
+    auto view = openView();
+    ImportPreview* first = preview(*view, csvFile());
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(act(model.prepareImport(exported(PackageKind::deck))));
+    ASSERT_TRUE(waitUntil([&] { return view->importPreview() && view->importPreview() != first; }));
+    ImportPreview* second = view->importPreview();
+    EXPECT_EQ(second->filename()->text(), "Scoperte.quenda");
+    ASSERT_TRUE(model.pendingImport()); // closing the first one did not drop the newer import
+    EXPECT_EQ(model.pendingImport()->id, second->request().id);
+    EXPECT_TRUE(second->isVisible());
+}
+
 TEST_F(ImportPreviewTest, ABackupIsRestoredOnlyAfterTheCheckBoxAndTheConfirmation) {
     auto view = openView();
     const Deck storia = addDeck();
