@@ -8,7 +8,7 @@
 #include "support/FutureFailures.h"
 #include "support/Futures.h"
 #include "support/QtPrinters.h"
-#include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialogs.h"
 #include "support/TestApplication.h"
 #include "support/TestClock.h"
 
@@ -31,7 +31,7 @@ protected:
     QTemporaryDir root;
     QTemporaryDir files;
     TestClock clock;
-    ScriptedDialogs dialogs;
+    ScriptedFileDialogs dialogs;
     AppModel model{root.path(), clock};
 
     bool act(QFuture<bool> action) { return waitFor(action).result(); }

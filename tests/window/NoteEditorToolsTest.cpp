@@ -7,7 +7,7 @@
 #include "app/ui/LinkComposer.h"
 #include "app/ui/QuendaButton.h"
 
-#include "support/ScriptedDialogs.h"
+#include "support/ScriptedFileDialogs.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -103,7 +103,7 @@ TEST_F(NoteEditorToolsTest, TheLinkAndFormulaToolsOpenTheirComposersOverTheActiv
 }
 
 TEST_F(NoteEditorToolsTest, TheImageToolStoresTheChosenFileAndInsertsIt) {
-    ScriptedDialogs dialogs;
+    ScriptedFileDialogs dialogs;
     model.setFileDialogs(&dialogs);
     const QString file = root.filePath(QStringLiteral("foto.png"));
     QImage picture(24, 16, QImage::Format_RGB32);

@@ -1,14 +1,16 @@
 // quenda-screens OUTDIR: the screen catalog. Pictures of every screen and state of the main window, in
 // light and dark at 1240 × 820, from a fixed sample library at a fixed time, named
 // `<screen>-<state>-<light|dark>.png`: the start-up states, onboarding, today, library, deck page, toast,
-// alerts, review and help; the note editor sheet (NoteEditorScenes.h); the rich text editor on its own
-// (EditorScenes.h), and the editor's toolbar and composers (ComposerScenes.h). Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// alerts, review and help; the deck editor, import preview, settings and activity (SheetScenes.h); the
+// note editor sheet (NoteEditorScenes.h); the rich text editor on its own (EditorScenes.h), and the
+// editor's toolbar and composers (ComposerScenes.h). Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "ComposerScenes.h"
 #include "EditorScenes.h"
 #include "NoteEditorScenes.h"
 #include "SampleLibrary.h"
 #include "ScreenCatalog.h"
+#include "SheetScenes.h"
 
 #include "app/services/AppModel.h"
 #include "app/ui/MainWindow.h"
@@ -133,9 +135,10 @@ bool renderCatalog(const QDir& folder, QuendaTheme::Scheme scheme) {
     capture(QStringLiteral("review"), QStringLiteral("complete"));
     root.select(NavigationItem::today());
     capture(QStringLiteral("today"), QStringLiteral("rest"));
+    written = renderSheetScenes(catalog) && written;
+    written = renderNoteEditorScenes(catalog, window, model) && written;
     written = renderEditorScenes(folder, scheme) && written;
     written = renderComposerScenes(folder, scheme) && written;
-    written = renderNoteEditorScenes(catalog, window, model) && written;
     return written;
 }
 

@@ -4,8 +4,9 @@
 
 #include <QList>
 
-/// Answers every dialog with the next prepared location, or with a cancel when none is left.
-class ScriptedDialogs final : public FileDialogs {
+/// Answers every dialog with the next prepared location, or with a cancel when none is left, and records
+/// what each dialog asked.
+class ScriptedFileDialogs final : public FileDialogs {
 public:
     QList<QUrl> answers;
     QList<OpenRequest> opened;
