@@ -1,7 +1,11 @@
 #include "core/RecordJson.h"
 
+#include "core/JsonSpans.h"
+
 #include <simdjson.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -364,27 +368,26 @@ public:
     // `sharedAlgorithm` keeps the last scheduling-rules tag read, so that reviews share one string.
     Decoder(JsonForm form, QString* sharedAlgorithm) : m_form(form), m_sharedAlgorithm(sharedAlgorithm) {}
 
-    template <class T> T read(element e) const {
+    // The library as a whole is read by RecordJsonDecoder::Impl, record by record.
+    template <class T> T read(element e, std::string_view where = {}) const {
         if constexpr (std::is_same_v<T, Deck>)
-            return deck(e);
+            return deck(e, where);
         else if constexpr (std::is_same_v<T, Note>)
-            return note(e);
+            return note(e, where);
         else if constexpr (std::is_same_v<T, MemoryState>)
-            return memory(e);
+            return memory(e, where);
         else if constexpr (std::is_same_v<T, Flashcard>)
-            return card(e);
+            return card(e, where);
         else if constexpr (std::is_same_v<T, ReviewEvent>)
-            return review(e);
+            return review(e, where);
         else if constexpr (std::is_same_v<T, StudyPreferences>)
-            return preferences(e);
-        else if constexpr (std::is_same_v<T, LibrarySnapshot>)
-            return snapshot(e);
+            return preferences(e, where);
         else if constexpr (std::is_same_v<T, RichTextDocument>)
-            return document(e);
+            return document(e, where);
         else if constexpr (std::is_same_v<T, RichTextRun>)
-            return run(e);
+            return run(e, where);
         else if constexpr (std::is_same_v<T, Uuid>)
-            return ::uuid(e, {});
+            return ::uuid(e, where);
     }
 
 private:
@@ -608,21 +611,6 @@ private:
         };
     }
 
-    LibrarySnapshot snapshot(element e) const {
-        enum class K { libraryID, decks, notes, cards, reviews, preferences };
-        static constexpr std::array<std::string_view, 6> kNames{"libraryID", "decks",   "notes",
-                                                                "cards",     "reviews", "preferences"};
-        const Members<K, 6> m(e, {}, kNames);
-        return LibrarySnapshot{
-            .libraryID = uuid(m, K::libraryID),
-            .decks = list(m, K::decks, &Decoder::deck),
-            .notes = list(m, K::notes, &Decoder::note),
-            .cards = list(m, K::cards, &Decoder::card),
-            .reviews = list(m, K::reviews, &Decoder::review),
-            .preferences = preferences(m.required(K::preferences), m.name(K::preferences)),
-        };
-    }
-
     JsonForm m_form;
     QString* m_sharedAlgorithm;
 };
@@ -653,6 +641,103 @@ struct RecordJsonDecoder::Impl {
             unreadable({}, std::string("invalid JSON: ") + simdjson::error_message(error));
         return root;
     }
+
+    template <JsonRecord T> T decode(QByteArrayView json, JsonForm form) {
+        if constexpr (std::is_same_v<T, LibrarySnapshot>)
+            return snapshot(json, Decoder(form, &sharedAlgorithm));
+        else
+            return Decoder(form, &sharedAlgorithm).read<T>(parse(json));
+    }
+
+    // A library of a million reviews would take a parsed tree several times the size of its text:
+    // it is read one record at a time instead, each record parsed on its own, so that memory holds
+    // little more than the text and the records read from it. The result and the checks are those of
+    // reading the whole document at once.
+    LibrarySnapshot snapshot(QByteArrayView json, const Decoder& decoder) {
+        enum Key : unsigned { libraryID, decks, notes, cards, reviews, preferences, keyCount };
+        static constexpr std::array<std::string_view, keyCount> kNames{"libraryID", "decks",   "notes",
+                                                                       "cards",     "reviews", "preferences"};
+        LibrarySnapshot snapshot;
+        std::uint32_t seen = 0;
+        JsonSpans spans(json);
+        forEachMember(spans, [&](const std::string& name) {
+            const auto key = unsigned(std::find(kNames.begin(), kNames.end(), name) - kNames.begin());
+            if (key == keyCount || (seen & (1u << key))) { // unknown, or a repeated key: the first counts
+                skipValue(spans);
+                return;
+            }
+            seen |= 1u << key;
+            switch (Key(key)) {
+            case libraryID:
+                snapshot.libraryID = decoder.read<Uuid>(parse(spans.value()), kNames[key]);
+                break;
+            case decks:
+                readList(spans, decoder, snapshot.decks, kNames[key]);
+                break;
+            case notes:
+                readList(spans, decoder, snapshot.notes, kNames[key]);
+                break;
+            case cards:
+                readList(spans, decoder, snapshot.cards, kNames[key]);
+                break;
+            case reviews:
+                readList(spans, decoder, snapshot.reviews, kNames[key]);
+                break;
+            case preferences:
+                snapshot.preferences = decoder.read<StudyPreferences>(parse(spans.value()), kNames[key]);
+                break;
+            case keyCount:
+                break;
+            }
+        });
+        spans.expectEnd();
+        for (unsigned key = 0; key < keyCount; ++key)
+            if (!(seen & (1u << key)))
+                unreadable(kNames[key], "missing");
+        return snapshot;
+    }
+
+    template <class T>
+    void readList(JsonSpans& spans, const Decoder& decoder, QList<T>& records, std::string_view key) {
+        forEachElement(spans, [&] { records.append(decoder.read<T>(parse(spans.value()), key)); });
+    }
+
+    // Checks the value that comes next, whose content is not needed: a large array or object is parsed
+    // one element or member at a time.
+    void skipValue(JsonSpans& spans) {
+        JsonSpans ahead = spans;
+        if (ahead.consume('['))
+            forEachElement(spans, [&] { parse(spans.value()); });
+        else if (ahead.consume('{'))
+            forEachMember(spans, [&](const std::string&) { parse(spans.value()); });
+        else
+            parse(spans.value());
+    }
+
+    // Calls `each()` once for every element of the array that comes next; `each` steps over it.
+    template <class F> static void forEachElement(JsonSpans& spans, F&& each) {
+        spans.expect('[');
+        if (spans.consume(']'))
+            return;
+        do
+            each();
+        while (spans.consume(','));
+        spans.expect(']');
+    }
+
+    // Calls `each(key)` once for every member of the object that comes next, with `spans` at its value;
+    // `each` steps over the value.
+    template <class F> void forEachMember(JsonSpans& spans, F&& each) {
+        spans.expect('{');
+        if (spans.consume('}'))
+            return;
+        do {
+            const std::string key(utf8(parse(spans.value()), "key"));
+            spans.expect(':');
+            each(key);
+        } while (spans.consume(','));
+        spans.expect('}');
+    }
 };
 
 RecordJsonDecoder::RecordJsonDecoder() : d(std::make_unique<Impl>()) {}
@@ -661,7 +746,7 @@ RecordJsonDecoder::RecordJsonDecoder(RecordJsonDecoder&&) noexcept = default;
 RecordJsonDecoder& RecordJsonDecoder::operator=(RecordJsonDecoder&&) noexcept = default;
 
 template <JsonRecord T> T RecordJsonDecoder::decode(QByteArrayView json, JsonForm form) {
-    return Decoder(form, &d->sharedAlgorithm).read<T>(d->parse(json));
+    return d->decode<T>(json, form);
 }
 
 template <JsonRecord T> T RecordJson::decode(QByteArrayView json, JsonForm form) {

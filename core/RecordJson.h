@@ -96,7 +96,8 @@ template <JsonRecord T> T decode(QByteArrayView json, JsonForm form);
 
 /// A reusable decoder for bulk loading (the store reads every payload of the library at start-up).
 /// It keeps one parser and one input buffer whose memory is reused from call to call, so it grows to
-/// the largest document decoded so far.
+/// the largest document decoded so far. A library snapshot is read one record at a time (core/JsonSpans.h):
+/// the decoder then grows to its largest record, not to the whole library.
 ///
 /// Not thread-safe: one decoder per thread. Movable, not copyable.
 class RecordJsonDecoder {

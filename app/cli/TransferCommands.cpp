@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 QUrl fileURL(const QString& path) {
@@ -19,21 +21,44 @@ ImportRequest prepare(CliContext& context, const QString& path) {
     return request;
 }
 
-void printSummary(const CliContext& context, const ImportRequest& request, const QString& heading) {
+// What quenda-cli tells of a package: its counts and deck names, not its records.
+struct ImportSummary {
+    PackageKind kind;
+    QString filename;
+    QStringList deckNames;
+    qsizetype notes;
+    qsizetype cards;
+    qsizetype reviews;
+    qsizetype media;
+};
+
+ImportSummary summaryOf(const ImportRequest& request) {
     const LibrarySnapshot& snapshot = request.package.snapshot;
-    const bool backup = request.package.kind == PackageKind::backup;
+    ImportSummary summary{.kind = request.package.kind,
+                          .filename = request.filename,
+                          .notes = snapshot.notes.size(),
+                          .cards = snapshot.cards.size(),
+                          .reviews = snapshot.reviews.size(),
+                          .media = request.package.media.size()};
+    for (const Deck& deck : snapshot.decks)
+        summary.deckNames.append(deck.name);
+    return summary;
+}
+
+void printSummary(const CliContext& context, const ImportSummary& summary, const QString& heading) {
+    const bool backup = summary.kind == PackageKind::backup;
     if (context.json) {
         JsonWriter json = CliContext::jsonWriter();
         json.beginObject();
         json.key("kind");
-        json.string(rawValue(request.package.kind));
+        json.string(rawValue(summary.kind));
         json.key("filename");
-        json.string(request.filename);
-        writeCounts(json, {{"decks", snapshot.decks.size()},
-                           {"notes", snapshot.notes.size()},
-                           {"cards", snapshot.cards.size()},
-                           {"reviews", snapshot.reviews.size()},
-                           {"media", request.package.media.size()}});
+        json.string(summary.filename);
+        writeCounts(json, {{"decks", summary.deckNames.size()},
+                           {"notes", summary.notes},
+                           {"cards", summary.cards},
+                           {"reviews", summary.reviews},
+                           {"media", summary.media}});
         json.endObject();
         context.print(json);
         return;
@@ -41,14 +66,13 @@ void printSummary(const CliContext& context, const ImportRequest& request, const
     if (!heading.isEmpty())
         context.print(heading);
     context.print(QStringLiteral("%1 «%2»: %3, %4, %5, %6, %7")
-                      .arg(backup ? QStringLiteral("Backup completo") : QStringLiteral("Mazzo"), request.filename,
-                           countText(snapshot.decks.size(), "mazzo", "mazzi"),
-                           countText(snapshot.notes.size(), "nota", "note"),
-                           countText(snapshot.cards.size(), "carta", "carte"),
-                           countText(snapshot.reviews.size(), "ripasso", "ripassi"),
-                           countText(request.package.media.size(), "immagine", "immagini")));
-    for (const Deck& deck : snapshot.decks)
-        context.print(QStringLiteral("  ") + deck.name);
+                      .arg(backup ? QStringLiteral("Backup completo") : QStringLiteral("Mazzo"), summary.filename,
+                           countText(summary.deckNames.size(), "mazzo", "mazzi"),
+                           countText(summary.notes, "nota", "note"), countText(summary.cards, "carta", "carte"),
+                           countText(summary.reviews, "ripasso", "ripassi"),
+                           countText(summary.media, "immagine", "immagini")));
+    for (const QString& name : summary.deckNames)
+        context.print(QStringLiteral("  ") + name);
 }
 
 // Runs an export whose save dialog answers with `path`.
@@ -84,15 +108,21 @@ void exportTo(CliContext& context, const QString& path, const std::function<QFut
 void runInspectCommand(CliContext& context, const QStringList& arguments) {
     const ImportRequest request = prepare(context, CommandArguments(arguments, {}).positional(1)[0]);
     context.model.dismissImport();
-    printSummary(context, request, {});
+    printSummary(context, summaryOf(request), {});
 }
 
 void runImportCommand(CliContext& context, const QStringList& arguments) {
     const CommandArguments parsed(arguments, {}, {QStringLiteral("--replace")});
-    const ImportRequest request = prepare(context, parsed.positional(1)[0]);
-    context.act(context.model.applyImport(request, parsed.flag(QStringLiteral("--replace"))));
+    std::optional<ImportSummary> summary;
+    {
+        // The package's records go once imported: the backup below then shares memory with the library
+        // alone, not with a second copy of it.
+        const ImportRequest request = prepare(context, parsed.positional(1)[0]);
+        summary = summaryOf(request);
+        context.act(context.model.applyImport(request, parsed.flag(QStringLiteral("--replace"))));
+    }
     context.flushBackup();
-    printSummary(context, request, context.model.toast().value_or(QString()));
+    printSummary(context, *summary, context.model.toast().value_or(QString()));
 }
 
 void runExportBackupCommand(CliContext& context, const QStringList& arguments) {

@@ -444,7 +444,7 @@ void AppModel::scheduleBackup() {
 
 void AppModel::startBackupTimer(double seconds) {
     m_backupTimer = m_clock.startTimer(seconds, this, [this] {
-        if (m_isBackingUp)
+        if (m_isBackingUp || m_isExportingLibrary)
             m_backupFollowsUp = true;
         else
             m_runningBackup = writeAutomaticBackup(m_backupRevision, m_backupToken, std::nullopt).future();

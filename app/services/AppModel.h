@@ -242,10 +242,11 @@ private:
     quint64 m_backupRevision = 0;
     ClockTimer m_backupTimer;
     CancellationToken m_backupToken;
-    bool m_isBackingUp = false;     // a timed backup is running
-    QFuture<void> m_runningBackup;  // the timed backup that runs or ran last
-    bool m_backupFollowsUp = false; // a change came meanwhile: back it up once the running one is done
-    Instant m_backupRestsUntil;     // no timed backup starts before this
+    bool m_isBackingUp = false;        // a timed backup is running
+    QFuture<void> m_runningBackup;     // the timed backup that runs or ran last
+    bool m_backupFollowsUp = false;    // a change came meanwhile: back it up once the running one is done
+    bool m_isExportingLibrary = false; // a backup is being exported: a timed backup waits until it is done
+    Instant m_backupRestsUntil;        // no timed backup starts before this
     ClockTimer m_toastTimer;
     ClockTimer m_clockTimer;
     bool m_isStarting = false;

@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <exception>
+#include <utility>
+
 namespace {
 
 constexpr qint64 kMaximumTextFileBytes = 33554432; // 32 MiB
@@ -151,9 +154,29 @@ QFuture<bool> AppModel::exportPackage(LibrarySnapshot snapshot, PackageKind kind
 }
 
 Task<void> AppModel::exportPackageSteps(LibrarySnapshot snapshot, PackageKind kind, QUrl location) {
+    // An exported backup and a timed one each hold the whole library as JSON: the one that comes second
+    // waits, so that memory holds one of them at a time.
+    const bool wholeLibrary = kind == PackageKind::backup;
+    if (wholeLibrary) {
+        if (m_isBackingUp)
+            co_await on(this, QFuture<void>(m_runningBackup));
+        m_isExportingLibrary = true;
+    }
     auto work = runInBackground([snapshot = std::move(snapshot), kind, location, media = m_mediaDirectory,
                                  now = m_clock.now()] { QuendaPackage::write(snapshot, kind, media, location, now); });
-    co_await on(this, std::move(work));
+    std::exception_ptr failure;
+    try {
+        co_await on(this, std::move(work));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (wholeLibrary) {
+        m_isExportingLibrary = false;
+        if (std::exchange(m_backupFollowsUp, false))
+            startBackupTimer(0);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     notify(QStringLiteral("File esportato"));
 }
 

@@ -531,6 +531,46 @@ TEST(RecordJsonTest, ReusedDecoderReadsDocumentsOfAnySizeInTurn) {
               review());
 }
 
+// A library is read one record at a time; what lies between its records is held to the rules of one
+// whole document.
+TEST(RecordJsonTest, LibraryIsReadRecordByRecordWithTheRulesOfOneDocument) {
+    LibrarySnapshot snapshot = library(3);
+    snapshot.notes[0].front = QStringLiteral("x\"]}[{\\"); // brackets, a quote and a backslash inside a string
+    const QByteArray json = RecordJson::encode(snapshot, JsonForm::database);
+    const auto decode = [](const QByteArray& text) {
+        return RecordJson::decode<LibrarySnapshot>(text, JsonForm::database);
+    };
+    const QByteArray open = json.chopped(1); // without the closing brace
+
+    for (const QByteArray& same : {
+             json,
+             " \n" + QByteArray(json).replace("},{", "} ,\n\t{").replace("\"decks\":[", "\"decks\" :\r\n [ ") + "\n",
+             open + ",\"extra\":[{\"a\":[1,{}]},\"s\",null],\"more\":{\"b\":[]},\"reviews\":[],\"libraryID\":7}",
+             QByteArray(json).replace("\"notes\":", "\"\\u006eotes\":"),
+         })
+        EXPECT_EQ(decode(same), snapshot) << same.constData();
+    const LibrarySnapshot empty{.libraryID = kDeckID};
+    EXPECT_EQ(decode(RecordJson::encode(empty, JsonForm::database)), empty);
+
+    for (qsizetype size = 0; size < json.size(); ++size)
+        EXPECT_THROW(decode(json.first(size)), JsonError) << size;
+    for (const QByteArray& broken : {
+             json + "x",
+             json + "{}",
+             "[" + json + "]",
+             open + ",\"reviews\":[{\"id\":tru}]}", // a repeated key still has to be JSON
+             open + ",\"extra\":[\"\xff\"]}",       // so has an unknown one
+             open + ",\"extra\":{\"a\":1,}}",
+             QByteArray(json).replace("},{", "}{"),
+             QByteArray(json).replace("}],\"cards\"", "},],\"cards\""),
+             QByteArray(json).replace("\"decks\":", "decks:"),
+             QByteArray(json).replace("\"decks\":[", "\"decks\"["),
+             QByteArray(json).replace("\"libraryID\":", "\"libraryId\":"),
+             QByteArray(json).replace("\"reviews\":[", "\"reviews\":[1,"),
+         })
+        EXPECT_THROW(decode(broken), JsonError) << broken.constData();
+}
+
 TEST(RecordJsonTest, IntegerFieldsTakeOnlyExactSixtyFourBitIntegers) {
     auto reps = [](const char* number) -> std::optional<std::int64_t> {
         const QByteArray json =

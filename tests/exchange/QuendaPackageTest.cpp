@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 
 #include <functional>
+#include <optional>
 
 using namespace packagefixtures;
 using namespace zipfixtures;
@@ -85,8 +86,10 @@ QuendaError invalid(const char* message) {
 }
 
 /// Reads `url` in this process, a death test's child, with its address space capped at its present size
-/// plus `headroom`; exits with 7 when the read is refused with `expected`.
-[[noreturn]] void readWithCappedMemory(const QUrl& url, rlim_t headroom, const QuendaError& expected) {
+/// plus `headroom`; exits with 7 when the read is refused with `expected`, or when nothing is expected
+/// and the read gives `expectedReviews` reviews.
+[[noreturn]] void readWithCappedMemory(const QUrl& url, rlim_t headroom, const std::optional<QuendaError>& expected,
+                                       qsizetype expectedReviews = 0) {
     struct rlimit limit;
     getrlimit(RLIMIT_AS, &limit);
     QFile status("/proc/self/statm");
@@ -95,13 +98,13 @@ QuendaError invalid(const char* message) {
     limit.rlim_cur = pages * rlim_t(sysconf(_SC_PAGESIZE)) + headroom;
     setrlimit(RLIMIT_AS, &limit);
     try {
-        QuendaPackage::read(url, kNow);
+        const ImportedPackage package = QuendaPackage::read(url, kNow);
+        std::_Exit(!expected && package.snapshot.reviews.size() == expectedReviews ? 7 : 3);
     } catch (const QuendaError& error) {
         std::_Exit(error == expected ? 7 : 1);
     } catch (...) {
         std::_Exit(2);
     }
-    std::_Exit(3);
 }
 
 TEST_F(QuendaPackageTest, BackupKeepsEverythingExactly) {
@@ -459,8 +462,10 @@ TEST_F(QuendaPackageTest, DeclaredSizesMeetTheLimitsOfTheManifestsKind) {
     }
 }
 
-// About 72,000 reviews make a library.json above a deck's 32 MiB: a backup of it is written and read whole.
-TEST_F(QuendaPackageTest, BackupBeyondTheDeckLimitsIsWrittenAndRead) {
+// About 72,000 reviews make a library.json above a deck's 32 MiB: a backup of it is written and read whole,
+// within twice the size of its library.json plus 64 MiB (the library is read record by record, never as
+// one parsed tree several times its size).
+TEST_F(QuendaPackageTest, BackupBeyondTheDeckLimitsIsWrittenAndReadInBoundedMemory) {
     LibrarySnapshot snapshot = m_library.snapshot;
     const ReviewEvent review = snapshot.reviews.first();
     for (int i = 0; i < 72'000; ++i) {
@@ -473,6 +478,9 @@ TEST_F(QuendaPackageTest, BackupBeyondTheDeckLimitsIsWrittenAndRead) {
     ASSERT_EQ(entries[1].path, "library.json");
     EXPECT_GT(entries[1].declaredSize, std::uint64_t(QuendaPackage::kDeckLimits.libraryBytes));
     EXPECT_EQ(QuendaPackage::read(QUrl::fromLocalFile(path), kNow).snapshot, snapshot);
+    EXPECT_EXIT(readWithCappedMemory(QUrl::fromLocalFile(path), 2 * rlim_t(entries[1].declaredSize) + (64 << 20),
+                                     std::nullopt, snapshot.reviews.size()),
+                ::testing::ExitedWithCode(7), "");
 }
 
 // Images are staged in a folder of their own inside the folder given, which goes with the package, or

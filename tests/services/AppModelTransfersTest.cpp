@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -255,6 +257,25 @@ TEST_F(AppModelTransfersTest, StartRemovesAbandonedStagedImages) {
     waitFor(restarted.start());
     EXPECT_FALSE(restarted.startupError().has_value());
     EXPECT_FALSE(QFileInfo::exists(other.filePath(".import-abc123")));
+}
+
+// An exported backup and a timed backup each hold the whole library as JSON: a timed backup that falls
+// due while a backup is exported waits for the export to finish.
+TEST_F(AppModelTransfersTest, TimedBackupWaitsForAnExportedBackup) {
+    addDeck("Lessico");
+    dialogs.answers = {QUrl::fromLocalFile(files.filePath("backup.quenda"))};
+    QFuture<bool> exporting = model.exportBackup();
+    clock.advance(6); // the backup the new deck asked for falls due
+    EXPECT_TRUE(act(exporting));
+    // A timed backup that had started alongside would now finish; the one that waits does not start.
+    QElapsedTimer waited;
+    waited.start();
+    while (backups().isEmpty() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(backups().isEmpty());
+    clock.advance(0);
+    waitFor(model.writePendingBackup());
+    EXPECT_EQ(backups().size(), 1);
 }
 
 TEST_F(AppModelTransfersTest, ExportWhileAnotherActionRunsDoesNothing) {
