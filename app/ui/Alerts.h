@@ -11,8 +11,9 @@ class QWidget;
 /// once when it closes (by a button, Escape or the window manager) and then deletes itself.
 namespace Alerts {
 
-/// Asks to confirm a deletion: the bold `title`, the `message`, "Annulla" (the default, also Escape) and
-/// the destructive `action` in the platform's red. `done` learns whether the deletion was confirmed.
+/// Asks to confirm an action that deletes or replaces data: the bold `title`, the `message`, "Annulla"
+/// (the default, also Escape) and the destructive `action` in the platform's red. `done` learns whether
+/// the action was confirmed.
 QMessageBox* confirmDeletion(QWidget* window, const QString& title, const QString& message, const QString& action,
                              std::function<void(bool confirmed)> done);
 

@@ -5,8 +5,10 @@
 #include "app/ui/ActivityView.h"
 #include "app/ui/Alerts.h"
 #include "app/ui/AppNotifications.h"
+#include "app/ui/DeckEditor.h"
 #include "app/ui/DeckPage.h"
 #include "app/ui/Divider.h"
+#include "app/ui/ImportPreview.h"
 #include "app/ui/LibraryPage.h"
 #include "app/ui/LoadingPanel.h"
 #include "app/ui/NoteEditor.h"
@@ -158,6 +160,7 @@ void RootView::connectModel() {
                 updatePage();
         });
     connect(&m_model, &AppModel::errorMessageChanged, this, &RootView::showError);
+    connect(&m_model, &AppModel::pendingImportChanged, this, &RootView::updateImportPreview);
     connect(&m_model, &AppModel::toastChanged, this, [this] { m_toast->setText(m_model.toast()); });
 }
 
@@ -268,13 +271,50 @@ void RootView::newCard() {
 }
 
 void RootView::newDeck() {
-    m_showingDeckEditor = true;
-    m_editingDeck.reset();
+    openDeckEditor(std::nullopt);
 }
 
 void RootView::editDeck(const Deck& deck) {
-    m_showingDeckEditor = true;
-    m_editingDeck = deck;
+    openDeckEditor(deck);
+}
+
+void RootView::openDeckEditor(std::optional<Deck> deck) {
+    if (m_deckEditor)
+        return;
+    auto* editor = new DeckEditor(m_model, std::move(deck), this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed is gone, even before the deletion comes round.
+    connect(editor, &QDialog::finished, this, [this] { m_deckEditor = nullptr; });
+    m_deckEditor = editor;
+    present(editor);
+}
+
+std::optional<Deck> RootView::editingDeck() const {
+    return m_deckEditor ? m_deckEditor->existing() : std::nullopt;
+}
+
+void RootView::updateImportPreview() {
+    const std::optional<ImportRequest>& request = m_model.pendingImport();
+    // A newer import replaces the one on show; an import that ran, or was dropped, takes its sheet along.
+    if (m_importPreview && (!request || m_importPreview->request().id != request->id)) {
+        ImportPreview* old = m_importPreview;
+        m_importPreview = nullptr;
+        old->reject();
+    }
+    if (!request || m_importPreview)
+        return;
+    auto* preview = new ImportPreview(m_model, *request, this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    connect(preview, &QDialog::finished, this, [this, preview, id = request->id] {
+        if (m_importPreview == preview)
+            m_importPreview = nullptr;
+        // Closed by the user while its import still waits: the import is dropped.
+        const std::optional<ImportRequest>& pending = m_model.pendingImport();
+        if (pending && pending->id == id)
+            m_model.dismissImport();
+    });
+    m_importPreview = preview;
+    present(preview);
 }
 
 void RootView::editNote(const Note& note) {
@@ -365,6 +405,8 @@ void RootView::showEvent(QShowEvent* event) {
     if (m_model.isLoading())
         m_model.start();
     m_model.observeClock();
+    // An import prepared before the window was shown.
+    updateImportPreview();
 }
 
 bool RootView::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/services/NavigationItem.h"
+#include "app/ui/DeckEditor.h"
+#include "app/ui/ImportPreview.h"
 #include "core/LibraryRecords.h"
 
 #include <QDialog>
@@ -63,17 +65,17 @@ public:
     /// The new-card rule: the note editor for a new note when the library has a deck, else the deck
     /// editor for a new deck.
     void newCard();
-    /// The deck editor for a new deck.
+    /// Opens the deck editor sheet for a new deck; nothing happens while a deck editor is open.
     void newDeck();
-    /// The deck editor on `deck`.
+    /// Opens the deck editor sheet on `deck`; nothing happens while a deck editor is open.
     void editDeck(const Deck& deck);
     /// The note editor on `note`.
     void editNote(const Note& note);
-    // The deck editor sheet attaches here later. Until it does, a request only records which editor the
-    // window would show and on what; nothing opens. The import preview attaches later too, to the model's
-    // pending import; until then a prepared import waits in the model.
-    bool showingDeckEditor() const { return m_showingDeckEditor; }
-    const std::optional<Deck>& editingDeck() const { return m_editingDeck; }
+    /// The deck editor sheet while it is open.
+    DeckEditor* deckEditor() const { return m_deckEditor; }
+    bool showingDeckEditor() const { return m_deckEditor; }
+    /// The deck the open deck editor edits; absent for a new deck or when none is open.
+    std::optional<Deck> editingDeck() const;
     /// Whether the note editor sheet is open, and on which note (absent for a new one).
     bool showingNoteEditor() const { return m_showingNoteEditor; }
     const std::optional<Note>& editingNote() const { return m_editingNote; }
@@ -89,6 +91,10 @@ public:
 
     /// Gives the keyboard focus to the search field, when the page shows one (library and deck pages).
     void focusSearch();
+
+    /// The import preview sheet: open whenever the model holds a prepared import, on that import. Closing
+    /// it without importing drops the import from the model.
+    ImportPreview* importPreview() const { return m_importPreview; }
 
     /// The alert or sheet currently open over the window, if any.
     QDialog* openDialog() const { return m_dialog; }
@@ -123,6 +129,8 @@ private:
     void showError();
     void present(QDialog* dialog);
     void openNoteEditor(const std::optional<Note>& note);
+    void openDeckEditor(std::optional<Deck> deck);
+    void updateImportPreview();
     void dropReview();
 
     AppModel& m_model;
@@ -132,8 +140,8 @@ private:
     bool m_showingReview = false;
     std::optional<Uuid> m_reviewDeckID;
     bool m_showingHelp = false;
-    bool m_showingDeckEditor = false;
-    std::optional<Deck> m_editingDeck;
+    QPointer<DeckEditor> m_deckEditor;
+    QPointer<ImportPreview> m_importPreview;
     bool m_showingNoteEditor = false;
     std::optional<Note> m_editingNote;
     QPointer<NoteEditor> m_noteEditor;

@@ -63,8 +63,12 @@ SettingsView::SettingsView(AppModel& model, AppearanceController& appearance, De
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control, and the page scrolls to each; the area itself is no stop. The
+    // window opens with no control focused, so no focus ring competes with the chosen options.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(buildPage());
     layout->addWidget(scroll);
+    setFocus(Qt::OtherFocusReason);
 
     connect(&m_model, &AppModel::isWorkingChanged, this, &SettingsView::updateWorking);
     connect(&m_model, &AppModel::lastBackupChanged, this, &SettingsView::updateBackupStatus);

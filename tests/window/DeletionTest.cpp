@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "app/ui/DeckEditor.h"
 #include "app/ui/DeckPage.h"
 #include "app/ui/NoteList.h"
 #include "app/ui/Toast.h"
@@ -84,6 +85,7 @@ TEST_F(DeletionTest, TheDeckMenuDeletesTheDeckThroughItsAlertAndShowsTheLibrary)
 
     action(page->deckMenu(), QStringLiteral("Modifica mazzo"))->trigger();
     EXPECT_EQ(view->editingDeck(), deck);
+    view->deckEditor()->reject();
 
     action(page->deckMenu(), QStringLiteral("Elimina mazzo…"))->trigger();
     QDialog* alert = view->openDialog();

@@ -2,6 +2,7 @@
 
 #include "app/ui/AppNotifications.h"
 #include "app/ui/DeckCard.h"
+#include "app/ui/DeckEditor.h"
 #include "app/ui/DeckGrid.h"
 #include "app/ui/DeckPage.h"
 #include "app/ui/LibraryPage.h"
@@ -41,9 +42,12 @@ TEST_F(NavigationTest, TheNewCardRuleOpensTheDeckEditorUntilADeckExists) {
     EXPECT_EQ(window->minimumSize(), QSize(1040, 720));
 
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_TRUE(view->showingDeckEditor());
+    ASSERT_TRUE(view->showingDeckEditor());
     EXPECT_FALSE(view->editingDeck().has_value());
     EXPECT_FALSE(view->showingNoteEditor());
+    view->deckEditor()->reject();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     const Deck deck = addDeck();
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);

@@ -12,18 +12,6 @@
 
 namespace {
 
-/// User settings in a temporary folder, with the appearance stored as light; made before the controller
-/// that reads them.
-struct IsolatedSettings {
-    IsolatedSettings() {
-        QCoreApplication::setOrganizationName(QStringLiteral("Quenda"));
-        QCoreApplication::setApplicationName(QStringLiteral("Quenda"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
-        QSettings().setValue("appearance", "light");
-    }
-    QTemporaryDir folder;
-};
-
 class SettingsViewTest : public WindowTest {
 protected:
     SettingsViewTest() { EXPECT_TRUE(waitFor(model.start()).isFinished()); }

@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -39,6 +41,29 @@ inline QAbstractButton* alertButton(QDialog* dialog, const QString& text) {
             return button;
     return nullptr;
 }
+
+/// Clicks the button of an alert whose text is `text`; a missing alert or button fails the test rather than
+/// crashing it.
+inline void clickAlertButton(QDialog* dialog, const QString& text) {
+    QAbstractButton* button = alertButton(dialog, text);
+    if (!button) {
+        ADD_FAILURE() << "no alert with the button " << text.toStdString();
+        return;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+/// User settings in a temporary folder, with the appearance stored as light; made before the controller
+/// that reads them.
+struct IsolatedSettings {
+    IsolatedSettings() {
+        QCoreApplication::setOrganizationName(QStringLiteral("Quenda"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quenda"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+        QSettings().setValue("appearance", "light");
+    }
+    QTemporaryDir folder;
+};
 
 /// A real model on a temporary data folder with a hand-driven clock, and helpers that fill its library
 /// through its own actions.

@@ -1,7 +1,5 @@
 #include "ScreenCatalog.h"
 
-#include "app/ui/MainWindow.h"
-
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -20,7 +18,7 @@ QPoint placement(const QWidget& window, const QDialog& dialog) {
     return {x, 40};
 }
 
-QPixmap picture(MainWindow& window) {
+QPixmap picture(QWidget& window) {
     QPixmap shot = window.grab();
     QPainter painter(&shot);
     const QuendaTheme::Scheme scheme = QuendaTheme::scheme(window.palette());
@@ -60,7 +58,7 @@ ScreenCatalog::ScreenCatalog(QDir folder, QuendaTheme::Scheme scheme) : m_folder
     QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
 }
 
-bool ScreenCatalog::capture(MainWindow& window, const QString& screen, const QString& state) const {
+bool ScreenCatalog::capture(QWidget& window, const QString& screen, const QString& state) const {
     const QString appearance =
         m_scheme == QuendaTheme::Scheme::light ? QStringLiteral("light") : QStringLiteral("dark");
     return picture(window).save(m_folder.filePath(QStringLiteral("%1-%2-%3.png").arg(screen, state, appearance)));

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QString>
 
-class MainWindow;
+class QWidget;
 
 /// Pictures of the main window in one appearance, written as `<screen>-<state>-<light|dark>.png` into a
 /// folder. Sheets and alerts open over the window are drawn over its picture where the window manager
@@ -17,7 +17,9 @@ public:
 
     /// Pictures `window` as it is now, without running any event (`settle` first for the latest state);
     /// false when the file could not be written.
-    bool capture(MainWindow& window, const QString& screen, const QString& state) const;
+    bool capture(QWidget& window, const QString& screen, const QString& state) const;
+
+    QuendaTheme::Scheme scheme() const { return m_scheme; }
 
     /// Lets posted events, layouts and zero-length timers run, so that the window shows its latest state.
     static void settle();

@@ -9,6 +9,7 @@
 #include "NoteEditorScenes.h"
 #include "SampleLibrary.h"
 #include "ScreenCatalog.h"
+#include "SheetScenes.h"
 
 #include "app/services/AppModel.h"
 #include "app/ui/MainWindow.h"
@@ -136,6 +137,7 @@ bool renderCatalog(const QDir& folder, QuendaTheme::Scheme scheme) {
     written = renderEditorScenes(folder, scheme) && written;
     written = renderComposerScenes(folder, scheme) && written;
     written = renderNoteEditorScenes(catalog, window, model) && written;
+    written = renderSheetScenes(catalog) && written;
     return written;
 }
 
