@@ -11,8 +11,8 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/NoteEditor.h"
 #include "app/ui/NoteSideEditor.h"
-#include "app/ui/QuendaButton.h"
 #include "app/ui/QuendaApplication.h"
+#include "app/ui/QuendaButton.h"
 #include "app/ui/QuendaPercentageSlider.h"
 #include "app/ui/QuendaSegmentedControl.h"
 #include "app/ui/QuendaStepper.h"
@@ -48,7 +48,7 @@ protected:
 
     struct Application {
         Application() { ensureApplication(); }
-    } qtApplication; // the Qt application comes before any widget
+    } qtApplication;           // the Qt application comes before any widget
     IsolatedSettings settings; // before the application, which reads them
     QTemporaryDir dataFolder;
     QTemporaryDir files;
@@ -229,8 +229,7 @@ void EndToEndTest::writeClozeNote() {
 
     select(editor, EditorSide::front, QStringLiteral("Mitocondri"));
     click(button(editor, QStringLiteral("Crea cloze")));
-    EXPECT_EQ(editor->state().frontDocument.sourceText(),
-              "{{c1::Mitocondri}}: centrale energetica, vedi sito ");
+    EXPECT_EQ(editor->state().frontDocument.sourceText(), "{{c1::Mitocondri}}: centrale energetica, vedi sito ");
 
     select(editor, EditorSide::front, QStringLiteral("energetica"));
     press(Qt::Key_B, Qt::ControlModifier);
@@ -264,7 +263,8 @@ void EndToEndTest::writeClozeNote() {
     const Note* note = storedNote(NoteKind::cloze);
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->deckID, m_deckID);
-    EXPECT_TRUE(note->front.startsWith("{{c1::Mitocondri}}: centrale energetica, vedi sito ")) << note->front.toStdString();
+    EXPECT_TRUE(note->front.startsWith("{{c1::Mitocondri}}: centrale energetica, vedi sito "))
+        << note->front.toStdString();
     const RichTextRun* bold = run(note->frontDocument, [](const RichTextRun& r) { return r.bold; });
     ASSERT_NE(bold, nullptr);
     EXPECT_EQ(bold->text, "energetica");
@@ -281,6 +281,7 @@ void EndToEndTest::writeClozeNote() {
     EXPECT_EQ(clozeCards, 1);
 }
 
+// Ctrl+Z undoes on the card panel; the completion panel offers its own button for the same.
 void EndToEndTest::studyAndUndo() {
     clock.advance(3600);
     ASSERT_TRUE(reactivated(&app.window()));
@@ -289,35 +290,41 @@ void EndToEndTest::studyAndUndo() {
     ASSERT_NE(review, nullptr);
     ASSERT_TRUE(waitUntil([&] { return review->isVisible(); }));
     const QList<Flashcard> unstudied = library().cards;
-
-    for (int studied = 1; studied <= 2; ++studied) {
-        SCOPED_TRACE(studied);
+    const auto standing = [this] {
+        return std::ranges::count_if(library().reviews, [](const ReviewEvent& e) { return !e.undoneAt; });
+    };
+    const auto rate = [&](qsizetype expected) {
         press(Qt::Key_Space);
         press(Qt::Key_3);
-        ASSERT_TRUE(waitUntil([&] { return library().reviews.size() == studied && !model().isWorking(); }));
+        ASSERT_TRUE(waitUntil([&] { return standing() == expected && !model().isWorking(); }));
         const ReviewEvent& event = library().reviews.constLast();
         EXPECT_EQ(event.rating, ReviewRating::good);
         EXPECT_EQ(event.reviewedAt, clock.now());
         EXPECT_EQ(event.before.stage, MemoryStage::new_);
         EXPECT_NE(event.after.stage, MemoryStage::new_);
         clock.advance(10);
-    }
+    };
+    const auto undone = [&](const std::function<void()>& undo) {
+        const ReviewEvent last = library().reviews.constLast();
+        undo();
+        ASSERT_TRUE(waitUntil([&] { return library().reviews.constLast().undoneAt.has_value(); }));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(*library().reviews.constLast().undoneAt, clock.now());
+        // The card is back as it was before its rating.
+        EXPECT_EQ(*std::ranges::find(library().cards, last.cardID, &Flashcard::id),
+                  *std::ranges::find(unstudied, last.cardID, &Flashcard::id));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(rate(1));
+    ASSERT_NO_FATAL_FAILURE(undone([] { press(Qt::Key_Z, Qt::ControlModifier); }));
+    EXPECT_EQ(standing(), 0);
+    ASSERT_NO_FATAL_FAILURE(rate(1));
+    ASSERT_NO_FATAL_FAILURE(rate(2));
     for (const Flashcard& card : library().cards)
         EXPECT_NE(card.memory.stage, MemoryStage::new_);
-
-    const Uuid lastCard = library().reviews.constLast().cardID;
-    press(Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] {
-        return std::ranges::any_of(library().cards, [&](const Flashcard& c) {
-            return c.id == lastCard && c.memory.stage == MemoryStage::new_;
-        });
-    }));
-    ASSERT_TRUE(settled());
-    // The undone card is back as it was before its rating.
-    EXPECT_EQ(*std::ranges::find(library().cards, lastCard, &Flashcard::id),
-              *std::ranges::find(unstudied, lastCard, &Flashcard::id));
-    const auto counted = std::ranges::count_if(library().reviews, [](const ReviewEvent& e) { return !e.undoneAt; });
-    EXPECT_EQ(counted, 1);
+    ASSERT_NO_FATAL_FAILURE(undone([&] { click(button(review, QStringLiteral("Annulla l’ultimo ripasso"))); }));
+    EXPECT_EQ(standing(), 1);
+    EXPECT_EQ(library().reviews.size(), 3); // undone reviews stay in the library
 
     click(button(review, QStringLiteral("Esci dal ripasso")));
     ASSERT_TRUE(waitUntil([this] { return !root().reviewView(); }));

@@ -2,7 +2,8 @@
 // light and dark at 1240 × 820, from a fixed sample library at a fixed time, named
 // `<screen>-<state>-<light|dark>.png`: the start-up states, onboarding, today, library, deck page, toast,
 // alerts, review and help; the note editor sheet (NoteEditorScenes.h); the rich text editor on its own
-// (EditorScenes.h), and the editor's toolbar and composers (ComposerScenes.h). Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// (EditorScenes.h), and the editor's toolbar and composers (ComposerScenes.h). Runs offscreen unless QT_QPA_PLATFORM
+// says otherwise.
 
 #include "ComposerScenes.h"
 #include "EditorScenes.h"
