@@ -3,10 +3,24 @@
 #include "app/ui/Fonts.h"
 #include "app/ui/QuendaTheme.h"
 
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
+
+// The message box sizes itself from its texts alone: they are given at least `width`, so that the title
+// stays on its line and the buttons keep their room.
+void widenText(QMessageBox* box, int width) {
+    const char* const property = "quendaTextWidth";
+    if (width <= box->property(property).toInt())
+        return;
+    box->setProperty(property, width);
+    box->setStyleSheet(box->styleSheet() + QStringLiteral("QLabel { min-width: %1px; }").arg(width));
+}
 
 QMessageBox* alert(QWidget* window, const QString& title, const QString& message) {
     auto* box = new QMessageBox(window);
@@ -20,18 +34,37 @@ QMessageBox* alert(QWidget* window, const QString& title, const QString& message
     box->setText(QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()));
     box->setInformativeText(message);
     const QuendaTheme::Scheme scheme = QuendaTheme::scheme(window->palette());
-    box->setStyleSheet(QStringLiteral("QLabel { min-width: 340px; }"
-                                      "QPushButton { background: %1; color: %2; border: 1px solid %3; "
+    box->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
                                       "border-radius: 8px; padding: 7px 18px; min-width: 70px; }"
                                       "QPushButton:focus { border-color: %4; }")
                            .arg(QuendaTheme::surface(scheme).name(), QuendaTheme::ink(scheme).name(),
                                 QuendaTheme::line(scheme).name(), QuendaTheme::accent(scheme).name()));
+    QFont bold = box->font();
+    bold.setBold(true);
+    widenText(box, std::max(340, QFontMetrics(bold).horizontalAdvance(title)));
     return box;
+}
+
+// A button in the alert's own size: the application's font for buttons would otherwise win over the box's.
+QPushButton* addButton(QMessageBox* box, const QString& text, QMessageBox::ButtonRole role) {
+    QPushButton* button = box->addButton(text, role);
+    button->setFont(box->font());
+    return button;
+}
+
+// The texts take the width the row of buttons needs, so that no button is squeezed.
+void fitButtons(QMessageBox* box) {
+    int width = 0;
+    for (QAbstractButton* button : box->buttons()) {
+        button->ensurePolished();
+        width += button->sizeHint().width() + box->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    }
+    widenText(box, width);
 }
 
 // A button in the platform's red for an action that destroys something.
 QPushButton* addDestructiveButton(QMessageBox* box, QWidget* window, const QString& text) {
-    QPushButton* button = box->addButton(text, QMessageBox::DestructiveRole);
+    QPushButton* button = addButton(box, text, QMessageBox::DestructiveRole);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                          "font-weight: 600; }")
                               .arg(QuendaTheme::systemRed(QuendaTheme::scheme(window->palette())).name()));
@@ -45,8 +78,9 @@ namespace Alerts {
 QMessageBox* confirmDeletion(QWidget* window, const QString& title, const QString& message, const QString& action,
                              std::function<void(bool confirmed)> done) {
     QMessageBox* box = alert(window, title, message);
-    QPushButton* cancel = box->addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+    QPushButton* cancel = addButton(box, QStringLiteral("Annulla"), QMessageBox::RejectRole);
     QPushButton* destroy = addDestructiveButton(box, window, action);
+    fitButtons(box);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::finished, box,
@@ -58,11 +92,10 @@ QMessageBox* confirmUnsavedChanges(QWidget* window, const QString& title, const 
                                    const QString& discard, const QString& save,
                                    std::function<void(UnsavedChoice choice)> done) {
     QMessageBox* box = alert(window, title, message);
-    // Three buttons need more room than the message box gives by itself on a small screen.
-    box->setStyleSheet(box->styleSheet() + QStringLiteral("QLabel { min-width: 430px; }"));
-    QPushButton* keepEditing = box->addButton(keep, QMessageBox::RejectRole);
+    QPushButton* keepEditing = addButton(box, keep, QMessageBox::RejectRole);
     QPushButton* destroy = addDestructiveButton(box, window, discard);
-    QPushButton* store = box->addButton(save, QMessageBox::AcceptRole);
+    QPushButton* store = addButton(box, save, QMessageBox::AcceptRole);
+    fitButtons(box);
     box->setDefaultButton(keepEditing);
     box->setEscapeButton(keepEditing);
     QObject::connect(box, &QMessageBox::finished, box, [box, destroy, store, done = std::move(done)] {
@@ -76,7 +109,7 @@ QMessageBox* confirmUnsavedChanges(QWidget* window, const QString& title, const 
 
 QMessageBox* failure(QWidget* window, const QString& message, std::function<void()> done) {
     QMessageBox* box = alert(window, QStringLiteral("Non è stato possibile completare l’operazione"), message);
-    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* ok = addButton(box, QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
     QObject::connect(box, &QMessageBox::finished, box, [done = std::move(done)] { done(); });
