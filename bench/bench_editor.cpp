@@ -35,7 +35,9 @@ struct Editor {
     }
 };
 
-void LoadIntoEditor(benchmark::State& state) {
+// Each iteration loads the large document over a one-character one, then lets `finish` wait for what the
+// measure includes.
+template <typename Finish> void LoadLarge(benchmark::State& state, Finish finish) {
     Editor editor;
     const RichTextDocument large = largeDocument();
     const RichTextDocument small{{{.text = QStringLiteral("x")}}};
@@ -44,25 +46,22 @@ void LoadIntoEditor(benchmark::State& state) {
         editor.editor.setDocument(small);
         state.ResumeTiming();
         editor.editor.setDocument(large);
-        benchmark::DoNotOptimize(editor.editor.textView()->viewport()->grab());
+        finish(editor.editor);
     }
+}
+
+void LoadIntoEditor(benchmark::State& state) {
+    LoadLarge(state, [](RichTextEditor& editor) { benchmark::DoNotOptimize(editor.textView()->viewport()->grab()); });
 }
 BENCHMARK(LoadIntoEditor)->Unit(benchmark::kMillisecond);
 
 // The editor lays out the first screen when it loads and the rest while the event loop is idle: this is
 // the whole of that work, as a user scrolling to the end at once would wait for it.
 void LoadIntoEditorAndLayOutAll(benchmark::State& state) {
-    Editor editor;
-    const RichTextDocument large = largeDocument();
-    const RichTextDocument small{{{.text = QStringLiteral("x")}}};
-    for (auto _ : state) {
-        state.PauseTiming();
-        editor.editor.setDocument(small);
-        state.ResumeTiming();
-        editor.editor.setDocument(large);
-        QTextDocument& content = editor.editor.textView()->content();
+    LoadLarge(state, [](RichTextEditor& editor) {
+        QTextDocument& content = editor.textView()->content();
         benchmark::DoNotOptimize(content.documentLayout()->blockBoundingRect(content.lastBlock()));
-    }
+    });
 }
 BENCHMARK(LoadIntoEditorAndLayOutAll)->Unit(benchmark::kMillisecond);
 
