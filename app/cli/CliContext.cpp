@@ -84,7 +84,7 @@ ReviewEvent CliContext::review(const Flashcard& card, ReviewRating rating) {
 }
 
 void CliContext::flushBackup() {
-    wait(model.writePendingBackup());
+    waitInEventLoop(model.writePendingBackup());
     if (model.backupError())
         writeLine(err, QStringLiteral("Backup automatico non riuscito: ") + *model.backupError());
 }

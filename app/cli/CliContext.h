@@ -2,12 +2,11 @@
 
 #include "app/services/AppModel.h"
 #include "app/services/Clock.h"
+#include "app/services/EventLoopWait.h"
 #include "app/services/FileDialogs.h"
 #include "core/JsonWriter.h"
 #include "core/LibraryRecords.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QStringList>
 #include <QTimeZone>
@@ -92,22 +91,10 @@ public:
     std::ostream& out;
     std::ostream& err;
 
-    /// Runs the event loop until `future` has finished and returns it.
-    template <typename T> static QFuture<T> wait(QFuture<T> future) {
-        if (!future.isFinished()) {
-            QEventLoop loop;
-            QFutureWatcher<T> watcher;
-            QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-            watcher.setFuture(future);
-            if (!future.isFinished())
-                loop.exec();
-        }
-        return future;
-    }
     /// Runs the event loop until `future` has finished and gives its result; a failure it carries
     /// becomes a Refusal with the failure's message.
     template <typename T> static T outcome(QFuture<T> future) {
-        wait(future);
+        waitInEventLoop(future);
         try {
             return resultOf(future);
         } catch (const OperationCancelled&) {

@@ -133,7 +133,7 @@ int runInLibrary(const CliCommand& command, const GlobalOptions& options, const 
         CliClock clock(parseNow(options.now, zone), zone);
         AppModel model(options.dataDir.value_or(AppModel::defaultRootDirectory()), clock);
         CliContext context(model, clock, options.json, std::cin, std::cout, std::cerr);
-        CliContext::wait(model.start());
+        waitInEventLoop(model.start());
         if (model.startupError())
             throw Refusal{*model.startupError()};
         command.runInLibrary(context, arguments);

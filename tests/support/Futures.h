@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/EventLoopWait.h"
+
 #include <QCoreApplication>
 #include <QFuture>
 
@@ -19,8 +21,8 @@ template <typename T> T await(QFuture<T> future) {
 /// Runs the event loop until `future` has finished, then returns it: for work that finishes on the
 /// calling thread (the application model's actions, timers).
 template <typename T> QFuture<T> waitFor(QFuture<T> future) {
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitInEventLoop(future);
+    // What the work posted as it finished (signals, follow-up steps) is delivered too.
     QCoreApplication::processEvents();
     return future;
 }
