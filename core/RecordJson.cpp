@@ -1,6 +1,7 @@
 #include "core/RecordJson.h"
 
 #include "core/JsonSpans.h"
+#include "core/PlainJson.h"
 
 #include <simdjson.h>
 
@@ -354,7 +355,25 @@ bool boolean(element e, std::string_view key) {
     return b;
 }
 
-Uuid uuid(element e, std::string_view key) {
+// Plain values (core/PlainJson.h) are read by the same record code; where the reader declines, the
+// document is read again through the parse tree.
+std::string_view utf8(PlainJson::Value v, std::string_view) {
+    return PlainJson::string(v);
+}
+double number(PlainJson::Value v, std::string_view) {
+    return PlainJson::number(v);
+}
+std::int64_t integer(PlainJson::Value v, std::string_view) {
+    return PlainJson::integer(v);
+}
+bool boolean(PlainJson::Value v, std::string_view) {
+    return PlainJson::boolean(v);
+}
+
+template <class V, class Key, std::size_t N>
+using MembersOf = std::conditional_t<std::is_same_v<V, element>, Members<Key, N>, PlainJson::Members<Key, N>>;
+
+template <class V> Uuid uuid(V e, std::string_view key) {
     const auto id = Uuid::fromString(utf8(e, key));
     if (!id)
         unreadable(key, "not an identifier");
@@ -388,6 +407,22 @@ public:
             return run(e, where);
         else if constexpr (std::is_same_v<T, Uuid>)
             return ::uuid(e, where);
+    }
+
+    /// The records with a plain form: flat ones, read by the million.
+    template <class T>
+    static constexpr bool kReadsPlain =
+        std::is_same_v<T, MemoryState> || std::is_same_v<T, Flashcard> || std::is_same_v<T, ReviewEvent>;
+
+    /// Reads a record in plain form; throws PlainJson::Declined (or JsonError) where it cannot.
+    template <class T> T readPlain(QByteArrayView json) const {
+        const PlainJson::Value document = PlainJson::document(json);
+        if constexpr (std::is_same_v<T, MemoryState>)
+            return memory(document);
+        else if constexpr (std::is_same_v<T, Flashcard>)
+            return card(document);
+        else
+            return review(document);
     }
 
 private:
@@ -424,7 +459,7 @@ private:
         return records;
     }
 
-    Instant time(element e, std::string_view key) const {
+    template <class V> Instant time(V e, std::string_view key) const {
         const double d = ::number(e, key);
         return m_form == JsonForm::database ? Instant::fromReferenceSeconds(d) : Instant::fromUnixMilliseconds(d);
     }
@@ -520,7 +555,7 @@ private:
         return note;
     }
 
-    MemoryState memory(element e, std::string_view where = {}) const {
+    template <class V> MemoryState memory(V e, std::string_view where = {}) const {
         enum class K {
             due,
             stability,
@@ -536,7 +571,7 @@ private:
         static constexpr std::array<std::string_view, 10> kNames{
             "due",           "stability", "difficulty", "elapsedDays", "scheduledDays",
             "learningSteps", "reps",      "lapses",     "stage",       "lastReview"};
-        const Members<K, 10> m(e, where, kNames);
+        const MembersOf<V, K, 10> m(e, where, kNames);
         MemoryState state{
             .due = time(m, K::due),
             .stability = number(m, K::stability),
@@ -555,11 +590,11 @@ private:
         return state;
     }
 
-    Flashcard card(element e, std::string_view where = {}) const {
+    template <class V> Flashcard card(V e, std::string_view where = {}) const {
         enum class K { id, noteID, deckID, ordinal, memory, isSuspended };
         static constexpr std::array<std::string_view, 6> kNames{"id",      "noteID", "deckID",
                                                                 "ordinal", "memory", "isSuspended"};
-        const Members<K, 6> m(e, where, kNames);
+        const MembersOf<V, K, 6> m(e, where, kNames);
         return Flashcard{
             .id = uuid(m, K::id),
             .noteID = uuid(m, K::noteID),
@@ -570,11 +605,11 @@ private:
         };
     }
 
-    ReviewEvent review(element e, std::string_view where = {}) const {
+    template <class V> ReviewEvent review(V e, std::string_view where = {}) const {
         enum class K { id, cardID, reviewedAt, rating, before, after, algorithm, retention, undoneAt };
         static constexpr std::array<std::string_view, 9> kNames{"id",    "cardID",    "reviewedAt", "rating",  "before",
                                                                 "after", "algorithm", "retention",  "undoneAt"};
-        const Members<K, 9> m(e, where, kNames);
+        const MembersOf<V, K, 9> m(e, where, kNames);
         ReviewEvent review{.id = uuid(m, K::id), .cardID = uuid(m, K::cardID), .reviewedAt = time(m, K::reviewedAt)};
         const auto rating = reviewRatingFromRawValue(integer(m, K::rating));
         if (!rating)
@@ -646,7 +681,26 @@ struct RecordJsonDecoder::Impl {
         if constexpr (std::is_same_v<T, LibrarySnapshot>)
             return snapshot(json, Decoder(form, &sharedAlgorithm));
         else
-            return Decoder(form, &sharedAlgorithm).read<T>(parse(json));
+            return record<T>(json, Decoder(form, &sharedAlgorithm));
+    }
+
+    // One record: in plain form when it is written so, else through the parse tree, which also gives
+    // the failure of a record that is unreadable.
+    template <class T> T record(QByteArrayView json, const Decoder& decoder, std::string_view where = {}) {
+        if constexpr (Decoder::kReadsPlain<T>) {
+            try {
+                return decoder.readPlain<T>(json);
+            } catch (const PlainJson::Declined&) {
+                static int n = 0;
+                if (n++ < 3)
+                    fprintf(stderr, "declined %.*s\n", int(json.size()), json.data());
+            } catch (const JsonError& e) {
+                static int n = 0;
+                if (n++ < 3)
+                    fprintf(stderr, "error %s\n", e.detail().c_str());
+            }
+        }
+        return decoder.read<T>(parse(json), where);
     }
 
     // A library of a million reviews would take a parsed tree several times the size of its text:
@@ -699,7 +753,7 @@ struct RecordJsonDecoder::Impl {
 
     template <class T>
     void readList(JsonSpans& spans, const Decoder& decoder, QList<T>& records, std::string_view key) {
-        forEachElement(spans, [&] { records.append(decoder.read<T>(parse(spans.value()), key)); });
+        forEachElement(spans, [&] { records.append(record<T>(spans.value(), decoder, key)); });
     }
 
     // Checks the value that comes next, whose content is not needed: a large array or object is parsed

@@ -1,18 +1,30 @@
 // The JSON decoders of every record in both date forms. The first byte picks the record and the form;
-// a record read in the database form must encode and decode back to itself.
+// a record read in the database form must encode and decode back to itself. A leading space, which
+// only the parse tree takes, must not change what is read: plain payloads are read without the tree.
 #include "core/RecordJson.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
-template <class T> void roundTrip(QByteArrayView json, JsonForm form) {
-    T record;
+template <class T> std::optional<T> readRecord(QByteArrayView json, JsonForm form) {
     try {
-        record = RecordJson::decode<T>(json, form);
+        return RecordJson::decode<T>(json, form);
     } catch (const JsonError&) {
-        return;
+        return std::nullopt;
     }
+}
+
+template <class T> void roundTrip(QByteArrayView json, JsonForm form) {
+    const std::optional<T> read = readRecord<T>(json, form);
+    const std::optional<T> parsed = readRecord<T>(QByteArray(" ").append(json), form);
+    if (read.has_value() != parsed.has_value() ||
+        (read && RecordJson::encode(*read, form) != RecordJson::encode(*parsed, form)))
+        std::abort();
+    if (!read)
+        return;
+    const T& record = *read;
     const QByteArray encoded = RecordJson::encode(record, form);
     const T again = RecordJson::decode<T>(encoded, form);
     if (form == JsonForm::database && (!(again == record) || RecordJson::encode(again, form) != encoded))

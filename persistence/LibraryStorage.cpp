@@ -11,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -107,11 +108,14 @@ template <typename T> void setMetadata(const T& value, const char* key, SQLiteCo
                {key, SQLiteValue::blob(RecordJson::encode(value, JsonForm::database))});
 }
 
-/// Decodes the payloads of `statement` into `destination` (room for `capacity` records) with a helper on
-/// the global thread pool: this thread steps through the rows and copies payloads into batches, both
-/// threads decode batches into their rows' slots. Reading the library's largest table is half database
-/// work, half decoding, so two cores nearly halve it. Gives the number of rows; rows beyond `capacity`
-/// go to `overflow`. The first undecodable payload (in row order) is rethrown once both threads are done.
+/// Decodes the payloads of `statement` into `destination`, raw storage for `capacity` records, with a
+/// helper on the global thread pool: this thread steps through the rows and copies payloads into
+/// batches, both threads decode batches and construct the records in their rows' slots. Reading the
+/// library's largest table is half database work, half decoding, so two cores nearly halve it; the
+/// fresh memory of the records is faulted in by both as well. Gives the number of rows: the first
+/// min(rows, capacity) slots then hold records, and rows beyond `capacity` went to `overflow`. The first
+/// undecodable payload (in row order) is rethrown once both threads are done, with no record left
+/// constructed.
 template <typename T>
 qsizetype decodeInParallel(SQLiteStatement& statement, T* destination, qsizetype capacity, QList<T>& overflow) {
     constexpr size_t kBatchRows = 1024;
@@ -120,6 +124,11 @@ qsizetype decodeInParallel(SQLiteStatement& statement, T* destination, qsizetype
         std::vector<char> bytes;
         std::vector<size_t> ends;
     };
+    struct Range {
+        qsizetype first;
+        qsizetype count;
+    };
+    std::vector<Range> constructed;
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Batch> pending;
@@ -130,21 +139,23 @@ qsizetype decodeInParallel(SQLiteStatement& statement, T* destination, qsizetype
 
     auto decodeBatch = [&](Batch& batch) {
         size_t start = 0;
-        for (size_t i = 0; i < batch.ends.size(); ++i) {
-            const qsizetype row = batch.firstRow + qsizetype(i);
-            try {
-                destination[row] =
-                    decoded<T>(QByteArrayView(batch.bytes.data() + start, qsizetype(batch.ends[i] - start)));
-            } catch (...) {
-                std::lock_guard lock(mutex);
-                if (row < errorRow) {
-                    errorRow = row;
-                    error = std::current_exception();
-                }
-                return;
+        size_t i = 0;
+        try {
+            for (; i < batch.ends.size(); ++i) {
+                new (destination + batch.firstRow + qsizetype(i))
+                    T(decoded<T>(QByteArrayView(batch.bytes.data() + start, qsizetype(batch.ends[i] - start))));
+                start = batch.ends[i];
             }
-            start = batch.ends[i];
+        } catch (...) {
+            const qsizetype row = batch.firstRow + qsizetype(i);
+            std::lock_guard lock(mutex);
+            if (row < errorRow) {
+                errorRow = row;
+                error = std::current_exception();
+            }
         }
+        std::lock_guard lock(mutex);
+        constructed.push_back(Range{batch.firstRow, qsizetype(i)});
     };
     // Takes the oldest batch and decodes it; false when there is none.
     auto decodeNext = [&](std::unique_lock<std::mutex>& lock) {
@@ -178,6 +189,11 @@ qsizetype decodeInParallel(SQLiteStatement& statement, T* destination, qsizetype
         helper.waitForFinished();
     };
 
+    // What a failure leaves behind is destroyed before it is rethrown.
+    auto destroyConstructed = [&] {
+        for (const Range& range : constructed)
+            std::destroy_n(destination + range.first, range.count);
+    };
     qsizetype rows = 0;
     try {
         Batch batch;
@@ -214,35 +230,43 @@ qsizetype decodeInParallel(SQLiteStatement& statement, T* destination, qsizetype
         }
     } catch (...) {
         stopHelper();
+        destroyConstructed();
         throw;
     }
     stopHelper();
-    if (error)
+    if (error) {
+        destroyConstructed();
         std::rethrow_exception(error);
+    }
     return rows;
 }
 
 template <typename T> QList<T> all(const char* table, const char* order, SQLiteConnection& db) {
-    QList<T> records;
     // Growing a list of a million records by doubling copies each of them several times, so the rows are
     // counted first (a pass over the table's smallest index, no payload read). Rowids say nothing about
     // the count: one row may have rowid 5,000,000.
     const std::optional<QByteArray> rowCount = db.blob(std::string("SELECT count(*) FROM ") + table);
     const qsizetype capacity = qsizetype(rowCount.value_or("0").toLongLong());
     // Headroom for a long session's additions: the first append to a full list would move all of it.
-    records.reserve(capacity + capacity / 16 + 8);
-    adviseHugePages(records.data(), records.capacity() * qsizetype(sizeof(T)));
+    const qsizetype room = capacity + capacity / 16 + 8;
     SQLiteStatement statement = db.prepare(std::string("SELECT payload FROM ") + table + " ORDER BY " + order);
     constexpr qsizetype kParallelFrom = 50'000;
     if (capacity < kParallelFrom) {
+        QList<T> records;
+        records.reserve(room);
         while (statement.step())
             records.append(decoded<T>(statement.blob(0)));
         return records;
     }
-    records.resize(capacity);
+    // The records are constructed in storage that the list then takes over with their count. Resizing a
+    // list constructs every element first, on this thread: hundreds of megabytes faulted in before
+    // decoding could start, and written twice.
+    QArrayDataPointer<T> storage(QTypedArrayData<T>::allocate(room));
+    adviseHugePages(storage.data(), room * qsizetype(sizeof(T)));
     QList<T> overflow;
-    const qsizetype rows = decodeInParallel(statement, records.data(), capacity, overflow);
-    records.resize(std::min(rows, capacity));
+    const qsizetype rows = decodeInParallel(statement, storage.data(), capacity, overflow);
+    storage.size = std::min(rows, capacity);
+    QList<T> records(std::move(storage));
     records.append(std::move(overflow));
     return records;
 }

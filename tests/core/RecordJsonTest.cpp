@@ -604,3 +604,100 @@ TEST(RecordJsonTest, RunOptionalsReadAsAbsentWhenMissingOrNull) {
                                 .style = RichTextStyle::caption,
                                 .alignment = RichTextAlignment::trailing}));
 }
+
+// Reading a record two ways: as given, and after a leading space, which only the parse tree takes (the
+// plain reader gives way to it at once). Either both give the same record, to the bit, or neither reads.
+template <class T> void expectBothReadersAgree(const QByteArray& json) {
+    auto read = [](const QByteArray& text) -> std::optional<T> {
+        try {
+            return RecordJson::decode<T>(text, JsonForm::database);
+        } catch (const JsonError&) {
+            return std::nullopt;
+        }
+    };
+    const std::optional<T> direct = read(json);
+    const std::optional<T> parsed = read(" " + json);
+    ASSERT_EQ(direct.has_value(), parsed.has_value()) << json.toStdString();
+    if (direct) {
+        EXPECT_TRUE(*direct == *parsed) << json.toStdString();
+        EXPECT_EQ(RecordJson::encode(*direct, JsonForm::database), RecordJson::encode(*parsed, JsonForm::database))
+            << json.toStdString();
+    }
+}
+
+TEST(RecordJsonTest, PlainPayloadsReadAsTheParseTreeReadsThem) {
+    const QByteArray reviewJson = RecordJson::encode(review(at(786543300)), JsonForm::database);
+    const QByteArray cardJson = RecordJson::encode(card(), JsonForm::database);
+    const QByteArray stateJson = RecordJson::encode(reviewedState(2.5), JsonForm::database);
+    expectBothReadersAgree<ReviewEvent>(reviewJson);
+    expectBothReadersAgree<Flashcard>(cardJson);
+    expectBothReadersAgree<MemoryState>(stateJson);
+
+    // Numbers where parsers are known to part ways, in a float field and an integer field.
+    const char* const numbers[] = {"0",
+                                   "-0",
+                                   "-0.0",
+                                   "0.0",
+                                   "1",
+                                   "-1",
+                                   "1.5",
+                                   "1e2",
+                                   "1E+2",
+                                   "1e-2",
+                                   "0.1",
+                                   "0.30000000000000004",
+                                   "694375241.9685811",
+                                   "9007199254740993",
+                                   "9007199254740993.0",
+                                   "123456789012345678",
+                                   "1234567890123456789",
+                                   "12345678901234567890",
+                                   "1e400",
+                                   "-1e400",
+                                   "1e-400",
+                                   "4.9e-324",
+                                   "2.2250738585072014e-308",
+                                   "0.0000000000000000000001",
+                                   "01",
+                                   "1.",
+                                   "-",
+                                   ".5",
+                                   "+1",
+                                   "0x10",
+                                   "NaN",
+                                   "1_0",
+                                   "true",
+                                   "null",
+                                   "\"1\"",
+                                   "{}"};
+    for (const char* number : numbers) {
+        QByteArray withStability = stateJson;
+        withStability.replace(QByteArray("\"stability\":0.25"), QByteArray("\"stability\":") + number);
+        ASSERT_NE(withStability, stateJson);
+        expectBothReadersAgree<MemoryState>(withStability);
+        const QByteArray withReps =
+            QByteArray(stateJson).replace("\"reps\":9007199254740992", QByteArray("\"reps\":") + number);
+        ASSERT_NE(withReps, stateJson);
+        expectBothReadersAgree<MemoryState>(withReps);
+    }
+
+    // Every one-byte change of each payload: deleted, replaced or preceded by a byte that matters to JSON.
+    const QByteArray bytes = QByteArrayLiteral(" \"\\{}[],:-.0159eEnx\x7f\xc3");
+    for (const QByteArray& json : {reviewJson, cardJson}) {
+        for (qsizetype i = 0; i < json.size(); ++i) {
+            auto expectAgreement = [](const QByteArray& changed) {
+                expectBothReadersAgree<ReviewEvent>(changed);
+                expectBothReadersAgree<Flashcard>(changed);
+            };
+            expectAgreement(QByteArray(json).remove(i, 1));
+            for (const char c : bytes) {
+                QByteArray replaced = json;
+                replaced[i] = c;
+                expectAgreement(replaced);
+                expectAgreement(QByteArray(json).insert(i, c));
+            }
+            if (HasFailure())
+                return;
+        }
+    }
+}
