@@ -2,10 +2,9 @@
 
 #include <QRandomGenerator>
 
-#include <cerrno>
 #include <cstring>
 
-#include <sys/random.h>
+#include <openssl/rand.h>
 
 namespace {
 
@@ -50,35 +49,28 @@ template <typename Text> std::optional<Uuid> parse(const Text& text) {
     return Uuid(bytes);
 }
 
-// Bytes from the kernel's cryptographic generator; Qt's system generator if that is unavailable.
-void fillFromSystem(std::uint8_t* out, std::size_t size) {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = getrandom(out + filled, size - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            for (; filled < size; ++filled)
-                out[filled] = static_cast<std::uint8_t>(QRandomGenerator::system()->generate());
-            return;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
+// Bytes from OpenSSL's cryptographic generator, which the kernel's seeds and reseeds: it gives 4 KiB
+// in about a microsecond, the kernel in ten. Qt's system generator should it ever fail.
+void fillRandom(std::uint8_t* out, std::size_t size) {
+    if (RAND_bytes(out, static_cast<int>(size)) == 1)
+        return;
+    for (std::size_t i = 0; i < size; ++i)
+        out[i] = static_cast<std::uint8_t>(QRandomGenerator::system()->generate());
 }
 
 } // namespace
 
 Uuid Uuid::createRandom() {
-    // The operating system's generator is the source of every identifier, but asking it for 16 bytes at
-    // a time costs more than a whole scheduled review (here Qt's system generator runs the CPU's
-    // RDRAND, slow on these machines). Take its output 4 KiB at a time; each byte is handed out once.
+    // Asking a cryptographic generator for 16 bytes at a time costs more than a whole scheduled review
+    // (a call's own cost; Qt's system generator runs the CPU's RDRAND, slow on these machines). Take its
+    // output 4 KiB at a time; each byte is handed out once.
     // (A process forking without exec would repeat the parent's pending bytes; Quenda only forks to exec.)
     thread_local struct {
         std::array<std::uint8_t, 4096> bytes;
         std::size_t next = 4096;
     } pool;
     if (pool.next == pool.bytes.size()) {
-        fillFromSystem(pool.bytes.data(), pool.bytes.size());
+        fillRandom(pool.bytes.data(), pool.bytes.size());
         pool.next = 0;
     }
     Bytes bytes;

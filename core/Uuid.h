@@ -21,7 +21,7 @@ public:
     constexpr Uuid() = default;
     constexpr explicit Uuid(const Bytes& bytes) : m_bytes(bytes) {}
 
-    /// A new random version-4 identifier from the system's cryptographic generator.
+    /// A new random version-4 identifier from a cryptographic generator seeded by the system's.
     static Uuid createRandom();
 
     /// Parses the 36-character canonical form in either letter case; anything else gives nothing.
