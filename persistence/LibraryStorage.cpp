@@ -250,7 +250,8 @@ template <typename T> QList<T> all(const char* table, const char* order, SQLiteC
     // Headroom for a long session's additions: the first append to a full list would move all of it.
     const qsizetype room = capacity + capacity / 16 + 8;
     SQLiteStatement statement = db.prepare(std::string("SELECT payload FROM ") + table + " ORDER BY " + order);
-    constexpr qsizetype kParallelFrom = 50'000;
+    // A helper pays off from a few batches on: the notes and cards of a large library gain as well.
+    constexpr qsizetype kParallelFrom = 4'096;
     if (capacity < kParallelFrom) {
         QList<T> records;
         records.reserve(room);
