@@ -99,19 +99,40 @@ const Scheduler::WeightTerms& Scheduler::weightTerms() {
 Scheduler::Scheduler(double retention) : m_terms(&weightTerms()), m_retention(retention) {
     if (!(retention > 0 && retention <= 1))
         throw InvalidInput("requested retention must lie in (0, 1]");
+}
+
+Scheduler::Scheduler(const Scheduler& other)
+    : m_terms(other.m_terms), m_retention(other.m_retention),
+      m_intervalModifier(other.m_intervalModifier.load(std::memory_order_relaxed)) {}
+
+Scheduler& Scheduler::operator=(const Scheduler& other) {
+    m_terms = other.m_terms;
+    m_retention = other.m_retention;
+    m_intervalModifier.store(other.m_intervalModifier.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    return *this;
+}
+
+double Scheduler::intervalModifier() const {
+    // Computed when a review first needs it (a rating within the learning steps does not) and kept. Every
+    // thread that computes it stores the same value, so relaxed order suffices.
+    double modifier = m_intervalModifier.load(std::memory_order_relaxed);
+    if (modifier != 0)
+        return modifier;
     // Quenda builds a scheduler for every rating, nearly always with the library's one retention: keep
-    // the last modifier this thread computed rather than paying a `pow` each time.
+    // the last modifier this thread computed rather than paying a `pow` for every new scheduler.
     thread_local double lastRetention = 0; // never a valid retention
     thread_local double lastModifier = 0;
-    if (retention != lastRetention) {
-        lastModifier = round8((std::pow(retention, 1 / kDecay) - 1) / m_terms->decayFactor);
-        lastRetention = retention;
+    if (m_retention != lastRetention) {
+        lastModifier = round8((std::pow(m_retention, 1 / kDecay) - 1) / m_terms->decayFactor);
+        lastRetention = m_retention;
     }
-    m_intervalModifier = lastModifier;
+    modifier = lastModifier;
+    m_intervalModifier.store(modifier, std::memory_order_relaxed);
+    return modifier;
 }
 
 std::int64_t Scheduler::interval(double stability) const {
-    const double days = jsMin(jsMax(1, roundHalfUp(stability * m_intervalModifier)), kMaximumInterval);
+    const double days = jsMin(jsMax(1, roundHalfUp(stability * intervalModifier())), kMaximumInterval);
     return static_cast<std::int64_t>(days);
 }
 

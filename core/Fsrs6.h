@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -54,15 +55,18 @@ public:
 };
 
 /// The scheduler for one requested retention. Building one is cheap: the weight terms are computed once
-/// per process and the interval modifier once per retention value in a row on each thread.
+/// per process, and the interval modifier when a review first needs it, once per retention value in a
+/// row on each thread.
 class Scheduler {
 public:
     /// Throws InvalidInput unless 0 < retention <= 1.
     explicit Scheduler(double retention);
+    Scheduler(const Scheduler& other);
+    Scheduler& operator=(const Scheduler& other);
 
     double retention() const { return m_retention; }
     /// Days of interval per day of stability at this retention (1 at 0.9), rounded to 8 decimals.
-    double intervalModifier() const { return m_intervalModifier; }
+    double intervalModifier() const;
 
     /// The card after a review with `grade` (1 again, 2 hard, 3 good, 4 easy) at `nowMs`.
     /// Throws InvalidInput (see above). `nowMs` must lie within ±8.64e15, the range of the reference's
@@ -92,7 +96,7 @@ private:
 
     const WeightTerms* m_terms;
     double m_retention;
-    double m_intervalModifier;
+    mutable std::atomic<double> m_intervalModifier{0}; ///< 0 until first needed (it is never 0)
 };
 
 /// Days between the UTC calendar dates of two instants (negative when `laterMs` is on an earlier date).

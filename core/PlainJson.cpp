@@ -24,7 +24,7 @@ bool isDigit(char c) {
 struct NumberText {
     bool negative = false;
     std::string_view integerDigits;
-    bool integral = true;     ///< neither fraction nor exponent
+    bool integral = true; ///< neither fraction nor exponent
     bool hasExponent = false;
     std::uint64_t significand = 0;
     int digitCount = 0;
@@ -140,10 +140,9 @@ const char* skip(const char* p, const char* end) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const auto quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
             // Signed bytes below 0x20 are the control characters and everything from 0x80.
-            const auto faults = unsigned(_mm_movemask_epi8(
-                _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F))),
-                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')))));
+            const auto faults = unsigned(_mm_movemask_epi8(_mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F))),
+                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')))));
             if (quotes) {
                 const unsigned before = (quotes & -quotes) - 1; // the bytes before the first quote
                 if (faults & before)
