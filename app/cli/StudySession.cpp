@@ -11,6 +11,7 @@
 
 #include <istream>
 #include <ostream>
+#include <utility>
 #include <string_view>
 
 #include <termios.h>
@@ -77,7 +78,7 @@ public:
         say(QStringLiteral("%1: %2 da studiare. Spazio mostra la risposta, 1-4 valuta, u annulla, q esce.")
                 .arg(m_deckID ? m_context.deck(m_deckID->toString()).name : QStringLiteral("Tutta la libreria"),
                      countText(initial.size(), "carta", "carte")));
-        m_currentID = firstOf(initial);
+        takeFirstOf(initial);
         while (step(keys)) {
         }
         say(QStringLiteral("Ripassi in questa sessione: %1").arg(m_completed));
@@ -107,7 +108,11 @@ private:
             printAnswer(m_screen, presentation);
             say(ratingChoices(*card) + QStringLiteral("  (u: annulla · q: esci)"));
         } else {
-            say(QStringLiteral("\n[%1 da studiare] %2").arg(currentQueue().size()).arg(stageText(card->memory.stage)));
+            // The queue the card was just taken from gives the count; building it again costs a few
+            // milliseconds on a large library.
+            const qsizetype due =
+                m_takenQueueSize ? *std::exchange(m_takenQueueSize, std::nullopt) : currentQueue().size();
+            say(QStringLiteral("\n[%1 da studiare] %2").arg(due).arg(stageText(card->memory.stage)));
             printQuestion(m_screen, presentation);
             say(QStringLiteral("(spazio: risposta · u: annulla · q: esci)"));
         }
@@ -126,7 +131,7 @@ private:
     // No card on screen: one that fell due meanwhile comes up; otherwise the session ends, unless its
     // last rating may still be undone.
     bool stepAtEnd(KeyReader& keys) {
-        m_currentID = firstOf(currentQueue());
+        takeFirstOf(currentQueue());
         if (m_currentID)
             return true;
         say(QStringLiteral("\nNiente altro da studiare ora."));
@@ -141,8 +146,10 @@ private:
 
     QList<Flashcard> currentQueue() const { return m_context.model.queue(m_deckID, m_context.clock.now()); }
 
-    static std::optional<Uuid> firstOf(const QList<Flashcard>& queue) {
-        return queue.isEmpty() ? std::nullopt : std::optional<Uuid>(queue.first().id);
+    // Puts the first card of `queue` on screen, and keeps the queue's size for showing with it.
+    void takeFirstOf(const QList<Flashcard>& queue) {
+        m_currentID = queue.isEmpty() ? std::nullopt : std::optional<Uuid>(queue.first().id);
+        m_takenQueueSize = queue.size();
     }
 
     std::optional<Flashcard> currentCard() const {
@@ -181,7 +188,7 @@ private:
         m_canUndo = true;
         m_revealed = false;
         say(QStringLiteral("→ %1, di nuovo %2").arg(title(rating), nextDueText(card.id)));
-        m_currentID = firstOf(currentQueue());
+        takeFirstOf(currentQueue());
     }
 
     void undo() {
@@ -200,6 +207,7 @@ private:
         m_completed = std::max<qsizetype>(0, m_completed - 1);
         m_revealed = false;
         m_currentID = undone->cardID;
+        m_takenQueueSize = std::nullopt;
         say(QStringLiteral("Annullato: %1").arg(title(undone->rating)));
     }
 
@@ -219,6 +227,7 @@ private:
     std::optional<Uuid> m_deckID;
     std::ostream& m_screen;
     std::optional<Uuid> m_currentID;
+    std::optional<qsizetype> m_takenQueueSize; ///< of the queue `m_currentID` was just taken from, until shown
     bool m_revealed = false;
     bool m_canUndo = false;    ///< a rating of this session can be undone
     qsizetype m_completed = 0; ///< ratings of this session, less those undone
