@@ -12,12 +12,19 @@ namespace {
 // of a shared processor, without starving the background work on a busy machine.
 constexpr int kBackgroundNice = 10;
 
+thread_local bool isBackgroundWorker = false;
+
 void lowerPriorityOfThisThread() {
     const auto thread = static_cast<id_t>(syscall(SYS_gettid));
     setpriority(PRIO_PROCESS, thread, kBackgroundNice); // only a preference: failure is harmless
+    isBackgroundWorker = true;
 }
 
 } // namespace
+
+bool SerialExecutor::isBackgroundThread() {
+    return isBackgroundWorker;
+}
 
 SerialExecutor::SerialExecutor(const QString& name, Priority priority)
     : m_priority(priority), m_thread(QThread::create([this] { run(); })) {

@@ -31,6 +31,10 @@ public:
         background,
     };
 
+    /// Whether the calling thread is the worker of a background executor. Work it would hand to other
+    /// threads (the global pool runs at normal priority) should stay on it instead.
+    static bool isBackgroundThread();
+
     /// Starts the worker; `name` names its thread for debuggers and profilers.
     explicit SerialExecutor(const QString& name = QString(), Priority priority = Priority::normal);
     /// Runs the queued tasks, then joins the worker.

@@ -2,6 +2,7 @@
 
 #include "core/Background.h"
 #include "core/RecordJson.h"
+#include "core/SerialExecutor.h"
 
 #include <sys/mman.h>
 
@@ -250,9 +251,11 @@ template <typename T> QList<T> all(const char* table, const char* order, SQLiteC
     // Headroom for a long session's additions: the first append to a full list would move all of it.
     const qsizetype room = capacity + capacity / 16 + 8;
     SQLiteStatement statement = db.prepare(std::string("SELECT payload FROM ") + table + " ORDER BY " + order);
-    // A helper pays off from a few batches on: the notes and cards of a large library gain as well.
+    // A helper pays off from a few batches on: the notes and cards of a large library gain as well. A
+    // background load (an automatic backup's) keeps to its own thread: a helper from the pool would run
+    // at normal priority, beside what the user is doing.
     constexpr qsizetype kParallelFrom = 4'096;
-    if (capacity < kParallelFrom) {
+    if (capacity < kParallelFrom || SerialExecutor::isBackgroundThread()) {
         QList<T> records;
         records.reserve(room);
         while (statement.step())

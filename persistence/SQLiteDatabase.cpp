@@ -1,5 +1,6 @@
 #include "persistence/SQLiteDatabase.h"
 
+#include "persistence/BackgroundCheckpoint.h"
 #include "persistence/SQLiteErrors.h"
 
 #include <QDir>
@@ -264,6 +265,8 @@ void SQLiteDatabase::open(const std::string& name, int flags, const SQLiteOpenOp
         const bool isEmpty = !connection->boolean("PRAGMA page_count").value_or(false);
         if (!(flags & SQLITE_OPEN_READONLY) && isEmpty)
             connection->executeScript("PRAGMA journal_mode = WAL");
+        if (!(flags & SQLITE_OPEN_READONLY) && connection->blob("PRAGMA journal_mode") == QByteArrayLiteral("wal"))
+            m_checkpoint = std::make_unique<BackgroundCheckpoint>(name, flags, db);
         m_connection = std::move(connection);
     });
     opened.waitForFinished(); // rethrows the failure
@@ -271,7 +274,10 @@ void SQLiteDatabase::open(const std::string& name, int flags, const SQLiteOpenOp
 
 SQLiteDatabase::~SQLiteDatabase() {
     // Queued behind every access already submitted, which the executor runs before it stops.
-    m_executor.submit([this] { m_connection.reset(); });
+    m_executor.submit([this] {
+        m_checkpoint.reset();
+        m_connection.reset();
+    });
 }
 
 void SQLiteDatabase::migrate(const QList<SQLiteMigration>& migrations) {

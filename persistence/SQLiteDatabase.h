@@ -23,6 +23,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class BackgroundCheckpoint;
 
 // A thin access layer over the SQLite C API: one connection, opened, used and closed on the worker of
 // one SerialExecutor, which runs every access in submission order. Engine failures are thrown as
@@ -241,6 +242,7 @@ public:
 private:
     void open(const std::string& name, int flags, const SQLiteOpenOptions& options);
 
-    std::unique_ptr<SQLiteConnection> m_connection; // touched only on the executor's worker
-    SerialExecutor m_executor;                      // declared last: destroyed first, running what was submitted
+    std::unique_ptr<SQLiteConnection> m_connection;     // touched only on the executor's worker
+    std::unique_ptr<BackgroundCheckpoint> m_checkpoint; // likewise; absent unless a WAL file is written
+    SerialExecutor m_executor;                          // declared last: destroyed first, running what was submitted
 };

@@ -11,8 +11,8 @@
 
 #include <istream>
 #include <ostream>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include <termios.h>
 #include <unistd.h>

@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -321,4 +323,28 @@ TEST(SQLiteDatabaseTest, AReadSeesOneStateWhileAnotherConnectionCommits) {
         return counts;
     }));
     EXPECT_EQ(seen, (QList<QByteArray>{"0", "0"}));
+}
+
+TEST(SQLiteDatabaseTest, TheJournalIsCheckpointedBesideTheWriterAndFoldedIntoTheFileOnClose) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+    // One commit after another, 9 journal pages each: twice the pages at which the writer checkpoints.
+    constexpr int kCommits = 900;
+    {
+        SQLiteDatabase database(path);
+        await(database.write([](SQLiteConnection& db) { db.execute("CREATE TABLE t (x BLOB)"); }));
+        qint64 largestJournal = 0;
+        for (int i = 0; i < kCommits; ++i) {
+            await(database.write([](SQLiteConnection& db) {
+                db.execute("INSERT INTO t VALUES (?)", {SQLiteValue::blob(QByteArray(8 * 4096, 'x'))});
+            }));
+            largestJournal = std::max(largestJournal, QFileInfo(path + "-wal").size());
+        }
+        // Without checkpoints the journal would hold every page written.
+        EXPECT_LT(largestJournal, qint64(kCommits) * 9 * 4096 * 2 / 3);
+    }
+    EXPECT_FALSE(QFile::exists(path + "-wal"));
+    SQLiteDatabase reopened(path);
+    EXPECT_EQ(await(reopened.read([](SQLiteConnection& db) { return db.blob("SELECT count(*) FROM t"); })),
+              QByteArray::number(kCommits));
 }
