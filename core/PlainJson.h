@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 /// Reads JSON written the plain way Quenda's own writer writes it, straight from its bytes: no
@@ -59,11 +60,14 @@ struct KeyPattern {
     std::size_t length; ///< the name's length plus 3
 };
 
-/// Names longer than 13 bytes have no pattern; no record has one.
+/// Throws std::length_error for a name longer than 13 bytes, which two words cannot hold (no record
+/// has one): a shortened pattern would match other keys.
 constexpr KeyPattern keyPattern(std::string_view name) {
+    if (name.size() > 13)
+        throw std::length_error("a key of a plain record is longer than 13 bytes");
     KeyPattern pattern{};
     pattern.length = name.size() + 3;
-    for (std::size_t i = 0; i < pattern.length && i < 16; ++i) {
+    for (std::size_t i = 0; i < pattern.length; ++i) {
         const char c = i == 0 || i == pattern.length - 2 ? '"' : i == pattern.length - 1 ? ':' : name[i - 1];
         pattern.words[i / 8] |= std::uint64_t(static_cast<unsigned char>(c)) << (8 * (i % 8));
         pattern.masks[i / 8] |= std::uint64_t(0xFF) << (8 * (i % 8));

@@ -691,13 +691,7 @@ struct RecordJsonDecoder::Impl {
             try {
                 return decoder.readPlain<T>(json);
             } catch (const PlainJson::Declined&) {
-                static int n = 0;
-                if (n++ < 3)
-                    fprintf(stderr, "declined %.*s\n", int(json.size()), json.data());
-            } catch (const JsonError& e) {
-                static int n = 0;
-                if (n++ < 3)
-                    fprintf(stderr, "error %s\n", e.detail().c_str());
+            } catch (const JsonError&) {
             }
         }
         return decoder.read<T>(parse(json), where);
